@@ -1,0 +1,34 @@
+// The shared error state, the one numbering of error codes with their texts,
+// and the error display that halts the program.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// The error state (one per program).
+extern std::uint16_t ErrorCode;   // 0 = no error
+extern std::string ErrorMsg;      // at most 255 characters; may hold CR LF
+extern bool ShowErrors;           // raising an error calls ShowErrorAndHalt
+extern bool WaitAfterError;       // the display waits for a key
+extern void (*ErrorHook)();       // replaces the whole display when set
+
+// The constant text of a code ("Undefined error" for codes not in the table).
+std::string_view ErrorText(std::uint16_t code);
+
+// Stores code and text (text is copied first, so ErrorMsg itself may be
+// passed), then calls ShowErrorAndHalt while ShowErrors is set. Every module's
+// own setter (SetDbfError, SetMemoError, ...) has exactly this contract.
+void SetBaseError(std::uint16_t code, std::string_view text);
+
+// Returns ErrorMsg and empties it.
+std::string TakeErrorMsg();
+
+// The error display: writes "Program halted." with the code, its text and the
+// message at the top of the screen and ends the program with the code as exit
+// code, after the exit chain. Returns only when ErrorHook is set or ErrorCode
+// is 0.
+void ShowErrorAndHalt();
+
+}  // namespace base

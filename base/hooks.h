@@ -1,0 +1,77 @@
+// The procedure slots through which modules that must not link each other call
+// one another, with the present flags of the modules that fill them. Each table
+// is a plain record of procedure pointers; empty means none. The base module
+// empties them at start-up; a caller tests the slot (or the present flag)
+// before calling.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace base {
+
+// An index-key function: the key string of the current record of its table.
+using KeyMakerProc = std::string (*)();
+// A relation procedure: positions the related table for the current record.
+using RelationProc = void (*)();
+
+struct IndexHooksTable {
+  void (*FindHook)(const std::string& key) = nullptr;
+  bool (*IndexActive)() = nullptr;
+  void (*SyncIndexHook)() = nullptr;
+  std::int32_t (*NextKeyRecHook)() = nullptr;
+  std::int32_t (*PrevKeyRecHook)() = nullptr;
+  std::int32_t (*FindFirstRecHook)() = nullptr;
+  std::int32_t (*FindLastRecHook)() = nullptr;
+  bool (*IndexEof)() = nullptr;
+  bool (*IndexBof)() = nullptr;
+  void (*AppendKeys)() = nullptr;
+  std::string (*IndexFileName)(int& order) = nullptr;
+  void (*SaveKeys)() = nullptr;
+  void (*ReplaceKeys)() = nullptr;
+  KeyMakerProc (*KeyMakerOf)(int& order) = nullptr;
+  void (*SetIndexBof)() = nullptr;
+  void (*SetIndexEof)() = nullptr;
+  bool* KeyFound = nullptr;  // the last search's result
+  void (*REINDEX)() = nullptr;
+  void (*CloseIndexesHook)() = nullptr;
+  bool (*IsAscending)(int& order) = nullptr;
+  bool (*IsSoundex)(int& order) = nullptr;
+};
+
+struct TableHooksTable {
+  void (*NextPhysical)() = nullptr;
+  bool (*RawEof)() = nullptr;
+  void (*FirstPhysical)() = nullptr;
+  std::int32_t (*RecNo)() = nullptr;
+  void (*ShowErrorAndHalt)() = nullptr;  // set by the base module
+  void (*GoPhysical)(std::int32_t& n) = nullptr;
+  std::string (*CurrentDbfName)() = nullptr;
+  bool (*RecordVisible)() = nullptr;
+  std::int32_t (*RecCount)() = nullptr;
+  void (*SpinnerStep)() = nullptr;
+  RelationProc (*GetRelation)() = nullptr;
+  void (*SetRelation)(RelationProc& p) = nullptr;
+};
+
+extern IndexHooksTable IndexHooks;
+extern TableHooksTable TableHooks;
+extern bool IndexUnitPresent;
+
+// The memo-field edit procedure of the forms module: the memo field's block
+// address (by reference) and the options string.
+extern void (*MemoFieldHook)(std::int32_t& block, const std::string& options);
+// The editor entry that the memo module calls with its options string.
+extern void (*EditMemoProc)(const std::string& options);
+extern bool EditUnitPresent;
+// The help procedure of the key reader: the key's scan code by reference.
+extern void (*HelpProc)(std::uint8_t& scan);
+// The idle procedure of the key reader.
+extern void (*IdleHook)();
+// The read-progress procedure of an open progress scale.
+extern void (*ProgressHook)();
+
+// The number of the current work area, shared by the table engine, the index
+// module and the memo module.
+extern std::uint8_t CurrentArea;
+
+}  // namespace base

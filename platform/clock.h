@@ -1,0 +1,28 @@
+// Time: the BIOS tick counter and the local date and time, with a settable
+// "today" for tests (SetToday, or DEPR_TODAY=YYYY-MM-DD in the environment).
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+constexpr double kTicksPerSecond = 18.2065;
+
+// Ticks since an arbitrary start, from a monotonic clock (never jumps back,
+// runs on across midnight). SetTickCount moves the origin so that the counter
+// reads the given value now.
+std::uint32_t BiosTicks();
+void SetTickCount(std::uint32_t ticks);
+
+struct DateTime { int year, month, day, dayOfWeek, hour, minute, second, hundredths; };
+DateTime Now();  // local time; the date part is "today" when one is set
+
+void SetToday(int year, int month, int day);  // year 0 clears it
+void SleepMs(int ms);
+
+// Sound: the terminal bell; headless runs record the tones instead.
+void Sound(int hz);
+void NoSound();
+void Bell();
+int RecordedTones();  // count of tones and bells recorded in headless runs
+
+}  // namespace platform

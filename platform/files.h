@@ -1,0 +1,59 @@
+// The file layer: paths with '/', existing names found whatever their case,
+// results as DOS error codes (0 success, 2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 6 invalid handle, 100 read past end,
+// 101 write fault). Handles are small integers; -1 is none.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The path of an existing file or directory matching name: the name itself when
+// it exists, else the first entry of its directory whose name equals it
+// ignoring case (each directory component is matched the same way). A name
+// with '\' separators is taken with '/'. Nothing found: the name as given
+// (with '/'), so that a new file is created as the program spells it.
+std::string ResolvePath(const std::string& name);
+
+int DosErrorFromErrno(int err);
+
+enum class OpenMode { Read, Write, ReadWrite };
+int FileOpen(const std::string& name, OpenMode mode, int& handle);
+int FileCreate(const std::string& name, int& handle);  // truncates or creates
+int FileClose(int handle);
+// Reads up to count bytes; got tells how many came (short at the end).
+int FileRead(int handle, void* buf, std::size_t count, std::size_t& got);
+int FileWrite(int handle, const void* buf, std::size_t count);  // all or 101
+int FileSeek(int handle, std::int64_t pos);
+int FileTell(int handle, std::int64_t& pos);
+int FileSize(int handle, std::int64_t& size);
+int FileTruncate(int handle, std::int64_t size);
+int FileCommit(int handle);  // fsync
+int FileErase(const std::string& name);
+int FileRename(const std::string& from, const std::string& to);  // replaces 'to'
+bool FileExists(const std::string& name);
+bool IsReadOnly(const std::string& name);
+// Free bytes on the file system holding path (statvfs); -1 when unknown.
+std::int64_t FreeSpace(const std::string& path);
+
+// A new empty temporary file beside target (same directory), created safely
+// (O_EXCL); its name ends in ext (".$$$", say). Returns 0 and the handle.
+int CreateTempBeside(const std::string& target, const std::string& ext, std::string& name, int& handle);
+
+// Directory search with DOS wildcards ('*' and '?', "*.*" matches every name).
+struct SearchRec {
+  std::string name;       // the entry's name as it is on disk
+  std::int64_t size = 0;
+  bool directory = false;
+  std::vector<std::string> pending;  // internal: names still to report
+  std::string dir;                   // internal
+};
+int FindFirst(const std::string& pattern, bool withDirectories, SearchRec& rec);  // 0 or 18 (no more files) / 3
+int FindNext(SearchRec& rec);
+bool MatchesDosWildcard(const std::string& pattern, const std::string& name);
+
+// Reads a whole file (for small text files); 0 or the DOS code.
+int ReadWholeFile(const std::string& name, std::string& data);
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// Shows the video buffer. The terminal presenter draws it with ncursesw; the
+// headless presenter draws nothing (tests read the buffer back). The choice is
+// made at StartPresenter: terminal when stdin and stdout are terminals and
+// DEPR_HEADLESS is not set, headless otherwise.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class PresenterKind { Headless, Terminal };
+
+// Starts the presenter once (later calls do nothing). Every routine that shows
+// or reads keys calls it, so programs need not.
+void StartPresenter();
+void StartPresenter(PresenterKind kind);
+PresenterKind CurrentPresenter();
+bool PresenterStarted();
+
+// Puts the terminal back into its normal mode (idempotent, async-signal-safe
+// enough to be called at any end of the program).
+void StopPresenter();
+
+// Shows the buffer now. Called before every key wait and delay and at exit.
+void Present();
+// Shows the buffer at a limited rate (for batch loops).
+void PresentThrottled();
+
+// The Unicode code point of a code-page-437 byte; 0 to 31 and 127 are their
+// glyphs, never control characters.
+char32_t Cp437ToUnicode(std::uint8_t ch);
+// The UTF-8 text of one code-page-437 byte.
+std::string Cp437ToUtf8(std::uint8_t ch);
+
+// A text dump of the buffer, one line per row, as UTF-8 (trailing blanks cut).
+std::string ScreenText();
+// One row as code-page-437 bytes (80 characters, no cutting).
+std::string ScreenRowBytes(int row);
+
+}  // namespace platform

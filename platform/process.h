@@ -1,0 +1,34 @@
+// The process side: one way to end the program, which runs the exit chain once,
+// puts the terminal back and ends with the low eight bits of the code; and the
+// signals SIGINT, SIGTERM and SIGHUP, which end the program the same way at the
+// next safe point (key waits, screen updates, file writes), and are held while
+// a file is being made consistent.
+#pragma once
+
+namespace platform {
+
+// The routine that runs the modules' exit procedures (the base module sets it).
+// It is called once at every end; a Halt inside it goes on with the chain.
+void SetExitRunner(void (*runner)());
+
+// Ends the program: exit runner, terminal restore, exit status code & 0xFF.
+// A Halt while the exit runner runs records the new code and returns into the
+// runner's loop by calling the runner again; the process ends after it.
+[[noreturn]] void Halt(int code);
+
+// The code Halt was called with (the exit status to be) while ending.
+int ExitCode();
+bool Ending();
+
+// Installs the signal handlers (done by StartPresenter and by programs).
+void InstallSignalHandlers();
+// Critical sections: while held, a signal only records itself; the last
+// ReleaseSignals ends the program when one came.
+void HoldSignals();
+void ReleaseSignals();
+// Ends the program now when a signal came and none is held.
+void PollSignals();
+// Signal number seen (0 = none).
+int PendingSignal();
+
+}  // namespace platform
