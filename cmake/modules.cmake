@@ -18,6 +18,9 @@ endfunction()
 # depr_tests(lib dir): one test program per dir/*_test.cpp, linked with lib.
 # Files named tests/support_*.cpp are linked into every test of the dir.
 function(depr_tests lib dir)
+  if(DEPR_FUZZ)
+    return()  # the fuzz build makes only the fuzz targets' libraries
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${dir}/support_*.cpp)
   foreach(t ${tests})
