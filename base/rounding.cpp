@@ -1,0 +1,97 @@
+#include "base/rounding.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace base {
+
+namespace {
+
+constexpr int kSignificant = 11;
+
+// Digits d[0..n) with the decimal exponent of d[0]: value = 0.d0d1... * 10^(exp10 + 1).
+struct Decimal {
+  char digits[24];
+  int count;
+  int exp10;  // power of ten of the first digit
+};
+
+// 17 significant digits identify a double; the text is read digit by digit so
+// that no locale decimal point matters.
+Decimal ToDecimal(double magnitude) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.16e", magnitude);
+  Decimal d{};
+  const char* p = text;
+  for (; *p && *p != 'e' && *p != 'E'; ++p) {
+    if (*p >= '0' && *p <= '9' && d.count < 17) d.digits[d.count++] = *p;
+  }
+  d.exp10 = (*p == 'e' || *p == 'E') ? std::atoi(p + 1) : 0;
+  return d;
+}
+
+// Keeps the first `keep` digits, rounding half away from zero on the digit
+// that follows. keep <= 0 leaves either nothing (0) or a single 1 one place up.
+void RoundDigits(Decimal& d, int keep) {
+  if (keep >= d.count) return;
+  if (keep < 0) {
+    d.count = 0;
+    return;
+  }
+  bool up = d.digits[keep] >= '5';
+  d.count = keep;
+  if (!up) return;
+  int i = keep - 1;
+  while (i >= 0 && d.digits[i] == '9') {
+    d.digits[i] = '0';
+    --i;
+  }
+  if (i >= 0) {
+    ++d.digits[i];
+  } else {
+    // All nines (or nothing kept): the value becomes 1 at the next power.
+    d.digits[0] = '1';
+    d.count = keep > 0 ? keep : 1;
+    for (int j = 1; j < d.count; ++j) d.digits[j] = '0';
+    ++d.exp10;
+  }
+}
+
+double Power10(int k) {
+  static const double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (k >= 0 && k <= 22) return kExact[k];
+  return std::pow(10.0, k);
+}
+
+double FromDecimal(const Decimal& d) {
+  if (d.count == 0) return 0.0;
+  std::int64_t m = 0;
+  for (int i = 0; i < d.count; ++i) m = m * 10 + (d.digits[i] - '0');
+  int k = d.exp10 - (d.count - 1);  // value = m * 10^k
+  double mm = static_cast<double>(m);  // at most 11 digits: exact
+  if (k >= 0) return mm * Power10(k);
+  if (-k <= 22) return mm / Power10(-k);  // one correctly rounded division
+  return mm / Power10(22) / Power10(-k - 22);
+}
+
+}  // namespace
+
+double RoundTo(double value, int places) {
+  if (std::isnan(value)) return 0.0;
+  if (std::isinf(value) || value == 0.0) return value == 0.0 ? 0.0 : value;
+  bool negative = value < 0;
+  Decimal d = ToDecimal(std::fabs(value));
+  RoundDigits(d, kSignificant);
+  RoundDigits(d, d.exp10 + 1 + places);
+  double r = FromDecimal(d);
+  if (r == 0.0) return 0.0;
+  return negative ? -r : r;
+}
+
+double RoundWhole(double value) { return RoundTo(value, 0); }
+
+}  // namespace base
