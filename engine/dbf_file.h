@@ -1,0 +1,36 @@
+// The .DBF file: opening and parsing the header into a work area, creating an
+// empty table, reading and writing one record by number, header updates, the
+// end-of-file mark, closing, committing to disk and the busy spinner. These
+// routines act on the area passed, not on the current one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/work_area.h"
+
+namespace engine {
+
+// Opens area.Path (default extension DBF) and fills area from its header.
+void OpenDbf(WorkArea& area);
+// Creates the empty table name with fields (names and types upper-cased, L, M
+// and D widths and decimals fixed in the caller's elements), and its .DBT when
+// a field is a memo; the file is closed again. area is a scratch record.
+void CreateDbf(WorkArea& area, const std::string& name, std::uint8_t count,
+               std::vector<FieldDescriptor>& fields);
+// Reads record n into area.RecBuf.
+void GetDbfRecord(WorkArea& area, std::int32_t n);
+// Writes area.RecBuf as record n; n above Count appends at Count + 1.
+void PutDbfRecord(WorkArea& area, std::int32_t n);
+void AppendDbfRecord(WorkArea& area);
+// Writes header bytes 0 to 7 (today's date, the record count).
+void UpdateDbfHeader(WorkArea& area);
+// Brings the file up to date after rewrites and appends (header, 1Ah mark).
+void CommitDbfHeader(WorkArea& area);
+void CloseDbf(WorkArea& area);
+// Commits the file to disk while FlushOn is set.
+void FlushFile(int handle);
+// Advances the busy spinner in the top right cell while SpinnerOn is set.
+void SpinnerStep();
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// Native record images: the rule that places each .DBF field in the caller's
+// image, the conversions of the current area's raw record to and from it, and
+// the field queries.
+#pragma once
+#include <cstdint>
+
+#include "engine/work_area.h"
+
+namespace engine {
+
+// Bytes of the native image of area's table: 1 + each field's image bytes
+// (C: Len + 1; D: Len + 3; N/F with decimals: 6; N/F without, M: 4; L: 1).
+std::uint16_t UserRecordSize(const WorkArea& area);
+
+// Raw record buffer of the current area into its caller's image, and back.
+void UnpackRecord();
+void PackRecord();
+// The empty record in the caller's image.
+void ClearRecord();
+
+// Type of field n (1 to FieldCount); ' ' and error 220 otherwise.
+char FieldType(std::uint8_t n);
+// Address of field n inside the caller's image (0: the deletion flag);
+// nullptr and error 220 past FieldCount.
+void* FieldAddress(std::uint8_t n);
+// Number of fields of the current table, 0 when none.
+std::uint8_t FieldCount();
+
+}  // namespace engine

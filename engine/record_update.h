@@ -1,0 +1,17 @@
+// Changing a table: rewriting the current record, appending, marking deleted
+// and packing out the deleted records.
+#pragma once
+#include <cstdint>
+
+#include "engine/work_area.h"
+
+namespace engine {
+
+void Replace();
+void Append();
+void DeleteRec();
+// Writes byte 0 of area.RecBuf as the deletion byte of record n.
+void WriteDeleteFlag(WorkArea& area, std::int32_t n);
+void Pack();
+
+}  // namespace engine
