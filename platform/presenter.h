@@ -17,22 +17,33 @@ void StartPresenter(PresenterKind kind);
 PresenterKind CurrentPresenter();
 bool PresenterStarted();
 
-// Puts the terminal back into its normal mode (idempotent, async-signal-safe
-// enough to be called at any end of the program).
+// Puts the terminal back into its normal mode (idempotent; called at every end
+// of the program by the process module). When DEPR_SCREEN_DUMP names a file,
+// the last screen (ScreenText) is written to it first, with either presenter.
 void StopPresenter();
 
 // Shows the buffer now. Called before every key wait and delay and at exit.
+// Both are safe points for signals (PollSignals).
 void Present();
-// Shows the buffer at a limited rate (for batch loops).
+// Shows the buffer at a limited rate (at most every 50 ms; for batch loops).
 void PresentThrottled();
 
 // The Unicode code point of a code-page-437 byte; 0 to 31 and 127 are their
-// glyphs, never control characters.
+// glyphs, never control characters (0 is U+2007, a figure space, so that all
+// 256 codes differ).
 char32_t Cp437ToUnicode(std::uint8_t ch);
 // The UTF-8 text of one code-page-437 byte.
 std::string Cp437ToUtf8(std::uint8_t ch);
+// The code-page-437 byte showing a Unicode code point, or -1 when none does.
+int Cp437FromUnicode(char32_t u);
 
-// A text dump of the buffer, one line per row, as UTF-8 (trailing blanks cut).
+// Asks the terminal for mouse reports (any movement and the buttons, in the
+// SGR form) or stops them; the keyboard module calls it for EnableMouse.
+// Stopping the presenter switches the reports off.
+void SetTerminalMouseReporting(bool on);
+
+// A text dump of the buffer, one line per row, as UTF-8 (trailing blanks cut;
+// code 0 counts as a blank here).
 std::string ScreenText();
 // One row as code-page-437 bytes (80 characters, no cutting).
 std::string ScreenRowBytes(int row);

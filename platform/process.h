@@ -20,15 +20,25 @@ void SetExitRunner(void (*runner)());
 int ExitCode();
 bool Ending();
 
-// Installs the signal handlers (done by StartPresenter and by programs).
+// Installs the signal handlers (done by StartPresenter and by programs). The
+// handlers only record the signal; the safe points act on it.
 void InstallSignalHandlers();
 // Critical sections: while held, a signal only records itself; the last
 // ReleaseSignals ends the program when one came.
 void HoldSignals();
 void ReleaseSignals();
-// Ends the program now when a signal came and none is held.
+// Ends the program now when a signal came and none is held: Halt with
+// 128 + the signal's number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP),
+// so the exit status is the shell's usual one for a signal. Nothing happens
+// while the program is already ending.
 void PollSignals();
 // Signal number seen (0 = none).
 int PendingSignal();
+// A critical section is open (HoldSignals without its ReleaseSignals).
+bool SignalsHeld();
+
+// A normal return from main (or exit()) runs the exit runner and puts the
+// terminal back too; the exit status is then main's. SIGPIPE is ignored (a
+// closed pipe is a write fault). Halt flushes C stdio before it ends.
 
 }  // namespace platform

@@ -1,0 +1,442 @@
+// The file layer over POSIX: case-insensitive lookup, DOS error codes.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "platform/process.h"
+
+namespace platform {
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char x = Lower(a[i]), y = Lower(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string Slashes(const std::string& name) {
+  std::string s = name;
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The names in a directory, "." and ".." left out, in a fixed order.
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    names.push_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end(), LessNoCase);
+  return true;
+}
+
+// Splits a path into its directory part (with the trailing '/', or empty) and
+// its last component.
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir.clear();
+    base = path;
+  } else {
+    dir = path.substr(0, slash + 1);
+    base = path.substr(slash + 1);
+  }
+}
+
+std::string DirForOpen(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
+
+// ENOENT means "path not found" (3) when the directory itself is missing.
+int OpenError(int err, const std::string& path) {
+  if (err == ENOENT) {
+    std::string dir, base;
+    SplitPath(path, dir, base);
+    if (!dir.empty() && !IsDirectory(dir)) return 3;
+    return 2;
+  }
+  return DosErrorFromErrno(err);
+}
+
+
+}  // namespace
+
+std::string ResolvePath(const std::string& name) {
+  std::string path = Slashes(name);
+  if (path.empty() || Exists(path)) return path;
+  std::string out;
+  std::size_t pos = 0;
+  if (path[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    std::size_t next = path.find('/', pos);
+    bool last = next == std::string::npos;
+    std::string comp = path.substr(pos, last ? std::string::npos : next - pos);
+    std::string candidate = out + comp;
+    if (comp.empty() || comp == "." || comp == ".." || Exists(candidate)) {
+      out = candidate;
+    } else {
+      std::vector<std::string> names;
+      std::string found;
+      if (ListDirectory(DirForOpen(out), names)) {
+        for (const std::string& n : names)
+          if (EqualNoCase(n, comp)) {
+            found = n;
+            break;
+          }
+      }
+      if (found.empty()) return out + path.substr(pos);  // the rest as given
+      out += found;
+    }
+    if (last) break;
+    out += '/';
+    pos = next + 1;
+  }
+  return out;
+}
+
+int DosErrorFromErrno(int err) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case ENOTEMPTY:
+    case EBUSY: return 5;
+    case EBADF: return 6;
+    case ENOMEM: return 8;
+    case EINVAL: return 12;
+    case EXDEV: return 17;
+    case EEXIST: return 80;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+    case EPIPE: return 101;
+    case EIO: return 101;
+    default: return 5;
+  }
+}
+
+int FileOpen(const std::string& name, OpenMode mode, int& handle) {
+  handle = -1;
+  std::string path = ResolvePath(name);
+  int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenError(errno, path);
+  if (IsDirectory(path)) {
+    ::close(fd);
+    return 5;
+  }
+  handle = fd;
+  return 0;
+}
+
+int FileCreate(const std::string& name, int& handle) {
+  handle = -1;
+  std::string path = ResolvePath(name);
+  int fd;
+  do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenError(errno, path);
+  handle = fd;
+  return 0;
+}
+
+int FileClose(int handle) {
+  if (handle < 0) return 6;
+  if (::close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
+  return 0;
+}
+
+int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (handle < 0) return 6;
+  auto* p = static_cast<char*>(buf);
+  while (got < count) {
+    ssize_t n = ::read(handle, p + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EIO ? 100 : DosErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int FileWrite(int handle, const void* buf, std::size_t count) {
+  if (handle < 0) return 6;
+  const auto* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  int result = 0;
+  while (done < count) {
+    ssize_t n = ::write(handle, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = errno == EBADF ? 6 : errno == EACCES || errno == EPERM ? 5 : 101;
+      break;
+    }
+    if (n == 0) {
+      result = 101;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // A safe point: the write is complete (a held section waits).
+  PollSignals();
+  return result;
+}
+
+int FileSeek(int handle, std::int64_t pos) {
+  if (handle < 0) return 6;
+  if (pos < 0) return 131;
+  if (::lseek(handle, static_cast<off_t>(pos), SEEK_SET) < 0) return DosErrorFromErrno(errno);
+  return 0;
+}
+
+int FileTell(int handle, std::int64_t& pos) {
+  pos = 0;
+  if (handle < 0) return 6;
+  off_t p = ::lseek(handle, 0, SEEK_CUR);
+  if (p < 0) return DosErrorFromErrno(errno);
+  pos = p;
+  return 0;
+}
+
+int FileSize(int handle, std::int64_t& size) {
+  size = 0;
+  if (handle < 0) return 6;
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
+  size = st.st_size;
+  return 0;
+}
+
+int FileTruncate(int handle, std::int64_t size) {
+  if (handle < 0) return 6;
+  if (size < 0) return 131;
+  if (::ftruncate(handle, static_cast<off_t>(size)) != 0) return errno == EBADF ? 6 : errno == EINVAL ? 5 : 101;
+  return 0;
+}
+
+int FileCommit(int handle) {
+  if (handle < 0) return 6;
+  if (::fsync(handle) != 0) {
+    if (errno == EINVAL || errno == EROFS) return 0;  // nothing to flush (a device or pipe)
+    return errno == EBADF ? 6 : 101;
+  }
+  return 0;
+}
+
+int FileErase(const std::string& name) {
+  std::string path = ResolvePath(name);
+  if (IsDirectory(path)) return 5;
+  if (::unlink(path.c_str()) != 0) return OpenError(errno, path);
+  return 0;
+}
+
+int FileRename(const std::string& from, const std::string& to) {
+  std::string src = ResolvePath(from);
+  if (!Exists(src)) return OpenError(ENOENT, src);
+  std::string dst = ResolvePath(to);
+  struct stat a {}, b {};
+  // A change of case only: the new spelling, not the old file's.
+  if (::stat(src.c_str(), &a) == 0 && ::stat(dst.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+    dst = Slashes(to);
+  if (::rename(src.c_str(), dst.c_str()) != 0) return OpenError(errno, dst);
+  return 0;
+}
+
+bool FileExists(const std::string& name) {
+  std::string path = ResolvePath(name);
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsReadOnly(const std::string& name) {
+  std::string path = ResolvePath(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::int64_t FreeSpace(const std::string& path) {
+  std::string p = ResolvePath(path.empty() ? std::string(".") : path);
+  while (!Exists(p)) {
+    std::string dir, base;
+    SplitPath(p, dir, base);
+    if (dir.empty()) {
+      p = ".";
+      break;
+    }
+    if (dir == "/") {
+      p = "/";
+      break;
+    }
+    p = dir.substr(0, dir.size() - 1);
+  }
+  struct statvfs vs {};
+  if (::statvfs(p.c_str(), &vs) != 0) return -1;
+  return static_cast<std::int64_t>(vs.f_bavail) * static_cast<std::int64_t>(vs.f_frsize);
+}
+
+int CreateTempBeside(const std::string& target, const std::string& ext, std::string& name, int& handle) {
+  handle = -1;
+  name.clear();
+  std::string dir, base;
+  SplitPath(ResolvePath(target), dir, base);
+  std::size_t dot = base.rfind('.');
+  std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+  if (stem.empty()) stem = "TMP";
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  std::mt19937 gen(rd() ^ static_cast<unsigned>(::getpid()) ^
+                   static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%06x", static_cast<unsigned>((gen() ^ (counter++ * 2654435761u)) & 0xFFFFFFu));
+    std::string path = dir + stem + "-" + tag + ext;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      handle = fd;
+      name = path;
+      return 0;
+    }
+    if (errno == EEXIST || errno == EINTR) continue;
+    return OpenError(errno, path);
+  }
+  return 5;
+}
+
+bool MatchesDosWildcard(const std::string& pattern, const std::string& name) {
+  // A pattern ending in ".*" also matches a name without a dot ("*.*" every
+  // name, "FILE.*" also "FILE").
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+      name.find('.') == std::string::npos && MatchesDosWildcard(pattern.substr(0, pattern.size() - 2), name))
+    return true;
+  // '*' any run of characters, '?' exactly one, letters whatever their case.
+  std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+int FindFirst(const std::string& pattern, bool withDirectories, SearchRec& rec) {
+  rec = SearchRec{};
+  std::string pat = Slashes(pattern);
+  std::string dir, mask;
+  SplitPath(pat, dir, mask);
+  if (mask.empty()) mask = "*.*";
+  if (!dir.empty()) {
+    dir = ResolvePath(dir);
+    if (!IsDirectory(dir)) return 3;
+    if (dir.back() != '/') dir += '/';
+  }
+  std::vector<std::string> names;
+  if (!ListDirectory(DirForOpen(dir), names)) return 3;
+  for (const std::string& n : names) {
+    if (!MatchesDosWildcard(mask, n)) continue;
+    if (!withDirectories && IsDirectory(dir + n)) continue;
+    rec.pending.push_back(n);
+  }
+  std::reverse(rec.pending.begin(), rec.pending.end());  // taken from the back
+  rec.dir = dir;
+  return FindNext(rec);
+}
+
+int FindNext(SearchRec& rec) {
+  while (!rec.pending.empty()) {
+    std::string n = rec.pending.back();
+    rec.pending.pop_back();
+    struct stat st {};
+    if (::stat((rec.dir + n).c_str(), &st) != 0) continue;  // gone meanwhile
+    rec.name = n;
+    rec.size = st.st_size;
+    rec.directory = S_ISDIR(st.st_mode);
+    return 0;
+  }
+  rec.name.clear();
+  rec.size = 0;
+  rec.directory = false;
+  return 18;
+}
+
+int ReadWholeFile(const std::string& name, std::string& data) {
+  data.clear();
+  int h = -1;
+  int rc = FileOpen(name, OpenMode::Read, h);
+  if (rc != 0) return rc;
+  char buf[65536];
+  for (;;) {
+    std::size_t got = 0;
+    rc = FileRead(h, buf, sizeof buf, got);
+    if (rc != 0) break;
+    if (got == 0) break;
+    data.append(buf, got);
+  }
+  FileClose(h);
+  return rc;
+}
+
+}  // namespace platform

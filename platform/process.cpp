@@ -1,0 +1,117 @@
+// The end of the program and the signals.
+#include "platform/process.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/presenter.h"
+
+namespace platform {
+namespace {
+
+void (*g_runner)() = nullptr;
+volatile sig_atomic_t g_signal = 0;
+int g_hold = 0;
+bool g_ending = false;
+int g_code = 0;
+int g_runnerDepth = 0;  // calls of the exit runner in progress or made
+bool g_handlersInstalled = false;
+bool g_atExitInstalled = false;
+
+// Deep enough for any exit chain; stops an exit procedure that halts every
+// time it is called from recursing without end.
+constexpr int kMaxRunnerDepth = 256;
+
+extern "C" void OnSignal(int signo) {
+  if (g_signal == 0) g_signal = signo;
+}
+
+void RunRunner() {
+  ++g_runnerDepth;
+  if (g_runner != nullptr && g_runnerDepth <= kMaxRunnerDepth) g_runner();
+}
+
+[[noreturn]] void Finish() {
+  std::fflush(nullptr);
+  StopPresenter();
+  _exit(g_code & 0xFF);
+}
+
+// A normal return from main (or exit()) runs the exit chain too.
+void AtExit() {
+  if (g_ending) return;
+  g_ending = true;
+  RunRunner();
+  std::fflush(nullptr);
+  StopPresenter();
+}
+
+void InstallAtExit() {
+  if (g_atExitInstalled) return;
+  g_atExitInstalled = true;
+  std::atexit(AtExit);
+}
+
+struct AtExitInstaller {
+  AtExitInstaller() { InstallAtExit(); }
+} g_atExitInstaller;
+
+}  // namespace
+
+void SetExitRunner(void (*runner)()) {
+  InstallAtExit();
+  g_runner = runner;
+}
+
+void Halt(int code) {
+  g_code = code;
+  if (g_runnerDepth > 0) {
+    // Inside the exit chain: the chain goes on from where it stands.
+    RunRunner();
+    Finish();
+  }
+  g_ending = true;
+  RunRunner();
+  Finish();
+}
+
+int ExitCode() { return g_code; }
+bool Ending() { return g_ending; }
+
+void InstallSignalHandlers() {
+  InstallAtExit();
+  if (g_handlersInstalled) return;
+  g_handlersInstalled = true;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  // A closed pipe (a spooler that went away) is a write fault, not the end.
+  struct sigaction ign {};
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  sigaction(SIGPIPE, &ign, nullptr);
+}
+
+void HoldSignals() { ++g_hold; }
+
+void ReleaseSignals() {
+  if (g_hold > 0) --g_hold;
+  if (g_hold == 0) PollSignals();
+}
+
+void PollSignals() {
+  if (g_signal != 0 && g_hold == 0 && !g_ending) Halt(128 + g_signal);
+}
+
+int PendingSignal() { return g_signal; }
+
+bool SignalsHeld() { return g_hold > 0; }
+
+}  // namespace platform
