@@ -1,0 +1,11 @@
+#include "base/shared_settings.h"
+
+namespace base {
+
+bool DbaseCoords = false;
+std::uint8_t SayColor = 0x07;
+bool InsertMode = false;
+bool EscapeOn = false;
+std::uint8_t MessageRow = 1;
+
+}  // namespace base
