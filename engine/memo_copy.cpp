@@ -1,0 +1,91 @@
+#include "engine/memo_copy.h"
+
+#include <cstring>
+
+#include "engine/memo_file.h"
+#include "engine/memo_lines.h"
+#include "engine/work_area.h"
+#include "platform/files.h"
+
+namespace engine {
+
+std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block) {
+  if (block == 0) return 0;
+  MemoFileRec* target = CurrentMemo();
+  if (!target) {
+    CheckMemoField("AppendFrom/CopyTo");
+    return 0;
+  }
+  MemoFileRec* source = sourceArea.Memo;
+  if (!source) {
+    SetMemoError(1019, sourceArea.Path + " No Memo Field [AppendFrom/CopyTo]");
+    return 0;
+  }
+  std::int64_t sourceSize = 0;
+  int rc = platform::FileSize(source->Handle, sourceSize);
+  if (rc != 0) {
+    SetMemoError(static_cast<std::uint16_t>(rc), source->Name + " [AppendFrom/CopyTo]");
+    return 0;
+  }
+  // A block at the file's end holds an empty memo; one past it holds none:
+  // copy nothing, so that no other memo is attached to the record.
+  if (block > 0 && block < MemoBlockLimit && block * MemoBlockSize == sourceSize) return 0;
+  if (block < 0 || block >= MemoBlockLimit || block * MemoBlockSize > sourceSize) {
+    SetMemoError(1003, source->Name + " Record # " + std::to_string(sourceArea.RecNo));
+    return 0;
+  }
+  std::int64_t start = SeekMemoEndOf(*target);
+  if (start < 0) return 0;
+  if (start / MemoBlockSize >= MemoBlockLimit) {
+    SetMemoError(1004, target->Name);
+    return 0;
+  }
+  rc = platform::FileSeek(source->Handle, block * MemoBlockSize);
+  if (rc != 0) {
+    SetMemoError(static_cast<std::uint16_t>(rc), source->Name + " [AppendFrom/CopyTo]");
+    return 0;
+  }
+  std::int64_t left = sourceSize - block * MemoBlockSize;
+  char buf[MemoBlockSize];
+  bool ended = false;
+  while (left > 0) {
+    std::size_t got = 0;
+    rc = platform::FileRead(source->Handle, buf, static_cast<std::size_t>(std::min(left, MemoBlockSize)), got);
+    if (rc != 0) MemoRunError(rc);
+    if (got == 0) break;
+    left -= static_cast<std::int64_t>(got);
+    rc = platform::FileWrite(target->Handle, buf, got);
+    if (rc != 0) MemoRunError(rc);
+    if (std::memchr(buf, MemoEndMark, got)) {
+      ended = true;
+      break;
+    }
+  }
+  // A memo that ran to the source file's end gets its end mark, so that the
+  // next memo copied behind it does not become part of it.
+  if (!ended) {
+    rc = platform::FileWrite(target->Handle, &MemoEndMark, 1);
+    if (rc != 0) MemoRunError(rc);
+  }
+  UpdateMemoHeaderOf(*target);
+  return static_cast<std::int32_t>(start / MemoBlockSize);
+}
+
+std::int32_t WriteMemoString(const std::string& s) {
+  if (s.find_last_not_of(' ') == std::string::npos) return 0;
+  MemoFileRec* memo = CurrentMemo();
+  if (!memo) {
+    CheckMemoField("WriteMemoString");
+    return 0;
+  }
+  std::int64_t start = SeekMemoEndOf(*memo);
+  if (start < 0) return 0;
+  std::string bytes = s;
+  bytes.push_back(MemoEndMark);
+  int rc = platform::FileWrite(memo->Handle, bytes.data(), bytes.size());
+  if (rc != 0) MemoRunError(rc);
+  UpdateMemoHeaderOf(*memo);
+  return static_cast<std::int32_t>(start / MemoBlockSize);
+}
+
+}  // namespace engine

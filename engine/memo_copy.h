@@ -1,0 +1,20 @@
+// Copying a memo into another table's memo file, and writing a string as a
+// memo.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/work_area.h"
+
+namespace engine {
+
+// Copies the memo at block of the source area's memo file to the end of the
+// current area's memo file; the copy's block, or 0 (no memo, or a block that
+// lies past the source file's end: error 1003, nothing copied).
+std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block);
+
+// Writes s as a memo of one line (no line end) at the end of the current
+// area's memo file; its block, or 0 when s is blank.
+std::int32_t WriteMemoString(const std::string& s);
+
+}  // namespace engine

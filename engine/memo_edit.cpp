@@ -1,0 +1,55 @@
+#include "engine/memo_edit.h"
+
+#include "base/errors.h"
+#include "base/hooks.h"
+#include "engine/memo_file.h"
+#include "engine/memo_lines.h"
+
+namespace engine {
+
+namespace {
+
+bool HoldsShow(const std::string& options) {
+  std::string upper = options;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper.find("SHOW") != std::string::npos;
+}
+
+}  // namespace
+
+void EditMemo(std::int32_t& block, const std::string& options) {
+  if (CheckMemoField("EditMemo")) return;
+  if (!AllocMemoLines()) {
+    SetMemoError(217, MemoFileName() + " [EditMemo]");
+    return;
+  }
+  ShowOnly = HoldsShow(options);
+  if (ReadMemo(block)) {
+    MemoMode = true;
+    if (!base::EditUnitPresent || !base::EditMemoProc) {
+      FreeMemoLines(true);
+      ShowOnly = false;
+      SetMemoError(220, "Editor unit EDIT not linked in. [EditMemo]");
+      return;
+    }
+    base::EditMemoProc(options);
+    MemoMode = false;
+    if (EditResult == 0) {
+      // A failed write leaves the address as it was; an empty text gives 0.
+      std::uint16_t before = base::ErrorCode;
+      base::ErrorCode = 0;
+      std::int32_t written = WriteMemo();
+      if (base::ErrorCode == 0) {
+        block = written;
+        base::ErrorCode = before;
+      }
+    } else if (EditResult == 2) {
+      block = 0;
+    }
+  }
+  FreeMemoLines(true);
+  ShowOnly = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+#include "engine/memo_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "base/errors.h"
+#include "base/hooks.h"
+#include "engine/memo_lines.h"
+#include "engine/work_area.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+
+namespace engine {
+
+std::int32_t BlocksRead = 0;
+
+namespace {
+
+std::uint32_t GetLong(const unsigned char* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+void PutLong(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+void SetMemoError(std::uint16_t code, std::string_view text) { base::SetBaseError(code, text); }
+
+[[noreturn]] void MemoRunError(int code) { platform::Halt(code); }
+
+MemoFileRec* AreaMemo(std::uint8_t area) {
+  return area < Areas.size() && Areas[area] ? Areas[area]->Memo : nullptr;
+}
+
+MemoFileRec* CurrentMemo() { return AreaMemo(base::CurrentArea); }
+
+std::string MemoNameFor(const std::string& name) {
+  std::size_t slash = name.find_last_of('/');
+  std::size_t dot = name.find_last_of('.');
+  std::string stem = name;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem = name.substr(0, dot);
+  return stem + ".DBT";
+}
+
+std::string MemoFileName() { return MemoNameFor(CurrentDbfName()); }
+
+void OpenMemoFile(const std::string& tableName) {
+  std::string name = MemoNameFor(tableName);
+  WorkArea* area = CurrentWorkArea();
+  if (!area) {
+    SetMemoError(1019, name + " [USE or PACK]");
+    return;
+  }
+  if (area->Memo) {
+    SetMemoError(1007, name + " [USE or PACK]");
+    return;
+  }
+  if (platform::MaxAvail() < 208) {
+    SetMemoError(217, name + " [USE or PACK]");
+    return;
+  }
+  auto rec = std::make_unique<MemoFileRec>();
+  rec->Name = platform::ResolvePath(name);
+  int rc = platform::FileOpen(rec->Name, platform::OpenMode::ReadWrite, rec->Handle);
+  if (rc != 0) {
+    SetMemoError(static_cast<std::uint16_t>(rc), name + " [USE or PACK]");
+    return;
+  }
+  area->Memo = rec.release();
+}
+
+void CloseMemoFile() {
+  WorkArea* area = CurrentWorkArea();
+  if (!area || !area->Memo) return;
+  std::unique_ptr<MemoFileRec> rec(area->Memo);
+  area->Memo = nullptr;
+  int rc = platform::FileClose(rec->Handle);
+  if (rc != 0) SetMemoError(static_cast<std::uint16_t>(rc), rec->Name + " [USE, CloseDatabases]");
+}
+
+void CreateMemoFile(const std::string& tableName) {
+  std::string name = MemoNameFor(tableName);
+  unsigned char bytes[NewMemoFileSize] = {};
+  bytes[0] = 1;
+  bytes[512] = 0x1A;
+  int handle = -1;
+  int rc = platform::FileCreate(name, handle);
+  if (rc == 0) {
+    rc = platform::FileWrite(handle, bytes, sizeof bytes);
+    int rcClose = platform::FileClose(handle);
+    if (rc == 0) rc = rcClose;
+  }
+  if (rc != 0) SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName() + " [CreateMemoFile]");
+}
+
+bool CheckMemoField(const std::string& routine) {
+  if (CurrentMemo()) return false;
+  SetMemoError(1019, CurrentDbfName() + " No Memo Field [" + routine + "]");
+  return true;
+}
+
+bool ReadMemoFrom(MemoFileRec& memo, std::int32_t block, std::int32_t recNo) {
+  FreeMemoLines(false);
+  BlocksRead = 0;
+  if (block == 0) return true;
+  std::int64_t size = 0;
+  int rc = platform::FileSize(memo.Handle, size);
+  if (rc != 0) {
+    SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+    return false;
+  }
+  if (block < 0 || block >= MemoBlockLimit || block * MemoBlockSize > size) {
+    SetMemoError(1003, memo.Name + " Record # " + std::to_string(recNo));
+    return false;
+  }
+  rc = platform::FileSeek(memo.Handle, block * MemoBlockSize);
+  if (rc != 0) {
+    SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+    return false;
+  }
+  if (MemoLines.size() != MaxLines) MemoLines.resize(MaxLines);
+  LinesAllocated = true;
+  MemoSplitter split;
+  char buf[MemoBlockSize];
+  // Never read past the size learned above: a memo is at most the rest of the file.
+  std::int64_t left = size - block * MemoBlockSize;
+  for (;;) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(MemoBlockSize, left));
+    std::size_t got = 0;
+    rc = want ? platform::FileRead(memo.Handle, buf, want, got) : 0;
+    ++BlocksRead;
+    if (rc != 0) {
+      SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+      return false;
+    }
+    if (got == 0) {
+      FinishMemoSplit(split);
+      break;
+    }
+    left -= static_cast<std::int64_t>(got);
+    if (SplitMemoBytes(split, buf, got)) break;
+  }
+  if (split.outOfMemory) {
+    SetMemoError(217, "Reading memo field in " + memo.Name);
+    return false;
+  }
+  LineCount = static_cast<std::uint16_t>(split.stored == 0 ? 1 : split.stored);
+  return true;
+}
+
+bool ReadMemo(std::int32_t block) {
+  MemoFileRec* memo = CurrentMemo();
+  if (!memo) {
+    CheckMemoField("ReadMemo");
+    return false;
+  }
+  return ReadMemoFrom(*memo, block, CurrentWorkArea()->RecNo);
+}
+
+std::int64_t SeekMemoEndOf(MemoFileRec& memo) {
+  std::int64_t size = 0;
+  int rc = platform::FileSize(memo.Handle, size);
+  if (rc == 0 && size == NewMemoFileSize) {
+    rc = platform::FileSeek(memo.Handle, MemoBlockSize);
+    if (rc == 0) return MemoBlockSize;
+  } else if (rc == 0) {
+    // A file shorter than its header block is padded to a whole block first,
+    // so that no memo is ever written into block 0.
+    std::int64_t end = size < MemoBlockSize ? MemoBlockSize
+                                            : (size + MemoBlockSize - 1) / MemoBlockSize * MemoBlockSize;
+    rc = platform::FileSeek(memo.Handle, size);
+    if (rc == 0 && end > size) {
+      std::string zeros(static_cast<std::size_t>(end - size), '\0');
+      rc = platform::FileWrite(memo.Handle, zeros.data(), zeros.size());
+    }
+    if (rc == 0) rc = platform::FileSeek(memo.Handle, end);
+    if (rc == 0) return end;
+  }
+  SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+  return -1;
+}
+
+std::int64_t SeekMemoEnd() {
+  MemoFileRec* memo = CurrentMemo();
+  if (!memo) {
+    CheckMemoField("SeekMemoEnd");
+    return -1;
+  }
+  return SeekMemoEndOf(*memo);
+}
+
+void UpdateMemoHeaderOf(MemoFileRec& memo) {
+  std::int64_t size = 0;
+  int rc = platform::FileSize(memo.Handle, size);
+  if (rc == 0) rc = platform::FileSeek(memo.Handle, 0);
+  if (rc != 0) MemoRunError(rc);
+  unsigned char word[4];
+  PutLong(word, static_cast<std::uint32_t>(size / MemoBlockSize + (size % MemoBlockSize ? 1 : 0)));
+  rc = platform::FileWrite(memo.Handle, word, 4);
+  if (rc == 0 && BlocksRead > 0) {
+    std::size_t got = 0;
+    rc = platform::FileSeek(memo.Handle, 32);
+    if (rc == 0) rc = platform::FileRead(memo.Handle, word, 4, got);
+    if (rc == 0) {
+      if (got < 4) std::memset(word + got, 0, 4 - got);
+      PutLong(word, GetLong(word) + static_cast<std::uint32_t>(BlocksRead));
+      rc = platform::FileSeek(memo.Handle, 32);
+    }
+    if (rc == 0) rc = platform::FileWrite(memo.Handle, word, 4);
+  }
+  if (rc != 0) SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+}
+
+void UpdateMemoHeader() {
+  if (MemoFileRec* memo = CurrentMemo()) UpdateMemoHeaderOf(*memo);
+}
+
+std::int32_t WriteMemoTo(MemoFileRec& memo) {
+  std::uint64_t size = 1;
+  for (std::uint32_t n = 1; n <= LineCount; ++n) size += MemoLine(static_cast<std::uint16_t>(n)).size() + 2;
+  if (size < 4) {
+    EditResult = 1;
+    return 0;
+  }
+  std::int64_t free = platform::FreeSpace(memo.Name);
+  if (free >= 0 && static_cast<std::uint64_t>(free) <= size) {
+    SetMemoError(1004, memo.Name);
+    return 0;
+  }
+  std::int64_t start = SeekMemoEndOf(memo);
+  if (start < 0) return 0;
+  std::string bytes = MemoTextBytes();
+  if (start / MemoBlockSize >= MemoBlockLimit) {
+    SetMemoError(1004, memo.Name);
+    return 0;
+  }
+  int rc = 0;
+  for (std::size_t at = 0; at < bytes.size() && rc == 0; at += MemoBlockSize) {
+    std::size_t n = std::min<std::size_t>(MemoBlockSize, bytes.size() - at);
+    rc = platform::FileWrite(memo.Handle, bytes.data() + at, n);
+  }
+  MemoLineEnd = '\r';
+  if (rc != 0) {
+    SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+    return 0;
+  }
+  UpdateMemoHeaderOf(memo);
+  return static_cast<std::int32_t>(start / MemoBlockSize);
+}
+
+std::int32_t WriteMemo() {
+  MemoFileRec* memo = CurrentMemo();
+  if (!memo) {
+    CheckMemoField("WriteMemo");
+    return 0;
+  }
+  return WriteMemoTo(*memo);
+}
+
+}  // namespace engine
