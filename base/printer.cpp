@@ -1,0 +1,184 @@
+#include "base/printer.h"
+
+#include "base/errors.h"
+#include "base/exit_chain.h"
+#include "base/key_input.h"
+#include "platform/files.h"
+#include "platform/printer_port.h"
+#include "platform/textwin.h"
+#include "platform/video.h"
+
+namespace base {
+
+std::uint16_t PrinterPort = 0;
+bool PrinterOn = false;
+bool PrinterEcho = false;
+bool AltFileOn = false;
+std::string AltFileName;
+int AltFile = -1;
+std::uint8_t PrinterWaitFlag = 0;
+
+namespace {
+
+constexpr std::uint16_t kAborted = 160;
+constexpr std::uint16_t kPaperOutWait = 159;
+constexpr std::uint16_t kFileNotOpen = 103;
+constexpr std::uint8_t kEsc = 27;
+
+std::string gBuffer;  // the device's buffer, at most kPrinterBufferSize bytes
+bool gInitialised = false;
+void (*gSavedExit)() = nullptr;
+
+// The wait flag after a byte was sent. A byte counts as taken only when the
+// printer is selected with no I/O error, no paper-out and no time-out: a
+// time-out means the byte never went out, so it is sent again.
+std::uint8_t FlagAfterSend(std::uint8_t status) {
+  if ((status & (platform::kPrnSelected | platform::kPrnIoError | platform::kPrnPaperOut | platform::kPrnTimeOut)) ==
+      platform::kPrnSelected)
+    return 0;
+  if ((status & (platform::kPrnIoError | platform::kPrnPaperOut)) == (platform::kPrnIoError | platform::kPrnPaperOut))
+    return kPaperOutWait;
+  return kAborted;
+}
+
+const char* StatusText(std::uint8_t status) {
+  switch (status) {
+    case 0: return "Printer NOT selected.";
+    case 32: return "Paper OUT.";
+    case 64: return "Not Selected or Paper Out.";
+    default: return "";
+  }
+}
+
+void CloseDevice() {
+  gBuffer.clear();
+  platform::ClosePrinterPorts();
+  if (AltFile >= 0) platform::FileClose(AltFile);  // errors of the close are dropped
+  AltFile = -1;
+}
+
+void PrinterExit() {
+  ExitProc = gSavedExit;
+  gInitialised = false;
+  CloseDevice();
+}
+
+// Sends the buffered bytes to the printer, byte by byte, waiting while it is
+// not ready. Returns false when printing was aborted (the rest is dropped).
+bool SendToPrinter(const std::string& bytes) {
+  if (ErrorCode == kAborted) return false;
+  for (char c : bytes) {
+    PrinterWaitFlag = PrinterStatus(PrinterPort) == 16 ? 0 : kAborted;
+    do {
+      WaitForPrinter();
+      if (ErrorCode == kAborted) return false;
+      PrinterWaitFlag = FlagAfterSend(platform::PrinterPortWrite(PrinterPort, static_cast<std::uint8_t>(c)));
+    } while (PrinterWaitFlag != 0);
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetPrinterError(std::uint16_t code, std::string_view text) { SetBaseError(code, text); }
+
+std::uint8_t PrinterStatus(std::uint16_t port) {
+  std::uint8_t raw = platform::PrinterPortStatus(port);
+  const std::uint8_t ioError = platform::kPrnIoError, paperOut = platform::kPrnPaperOut;
+  if ((raw & (platform::kPrnSelected | ioError | paperOut)) == platform::kPrnSelected) return 16;
+  if ((raw & (ioError | paperOut)) == ioError) return 0;
+  if ((raw & (ioError | paperOut)) == (ioError | paperOut)) return 32;
+  return 64;
+}
+
+void WaitForPrinter() {
+  if (PrinterWaitFlag == 0) return;
+  std::uint8_t status = PrinterStatus(PrinterPort);
+
+  const int x = platform::WhereX(), y = platform::WhereY();
+  platform::Cell topRow[platform::kScreenCols];
+  platform::GetCells(0, topRow, platform::kScreenCols);
+  platform::GotoXY(1, 1);
+  platform::ClrEol();
+  platform::Write(StatusText(status));
+  platform::Write(" Waiting for printer.  Press <Esc> to abort.");
+
+  std::uint8_t key = 0;
+  do {
+    if (KeyWaiting()) {
+      key = GetKey();
+      if (key == 0) {
+        GetKey();  // the scan code of an extended key is not a key of its own
+      }
+    }
+  } while (PrinterStatus(PrinterPort) != 16 && key != kEsc);
+
+  platform::PutCells(0, topRow, platform::kScreenCols);
+  if (key == kEsc) {
+    SetPrinterError(kAborted, "Program Aborted by User due to Printer Error.");
+  } else {
+    ErrorCode = 0;
+  }
+  platform::GotoXY(x, y);
+}
+
+void PrinterOutput() {
+  if (gBuffer.empty()) return;
+  std::string bytes;
+  bytes.swap(gBuffer);
+  if (PrinterEcho) platform::Write(bytes);
+  if (PrinterOn && !SendToPrinter(bytes)) return;
+  std::uint16_t io = 0;
+  if (AltFileOn) io = AltFile >= 0 ? static_cast<std::uint16_t>(platform::FileWrite(AltFile, bytes.data(), bytes.size()))
+                                   : kFileNotOpen;
+  ErrorCode = io;
+  if (io != 0) SetPrinterError(io, "Output error, alternate file: " + AltFileName);
+}
+
+void PrinterWrite(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t room = kPrinterBufferSize - gBuffer.size();
+    std::size_t n = text.size() < room ? text.size() : room;
+    gBuffer.append(text.substr(0, n));
+    text.remove_prefix(n);
+    if (gBuffer.size() >= kPrinterBufferSize) PrinterOutput();
+  }
+  PrinterOutput();
+}
+
+void PrinterWriteLn(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  PrinterWrite(line);
+}
+
+bool LptReady(std::uint8_t port) {
+  if (port < 1 || port > 4) port = 1;
+  std::uint8_t raw = platform::PrinterPortStatus(port - 1);
+  return (raw & platform::kPrnSelected) != 0 && (raw & platform::kPrnPaperOut) == 0;
+}
+
+bool PrinterReady(std::uint8_t port) {
+  if (port < 1 || port > 3) port = 1;
+  std::uint8_t raw = platform::PrinterPortStatus(port - 1);
+  return (raw & (platform::kPrnSelected | platform::kPrnPaperOut)) == platform::kPrnSelected;
+}
+
+void PrinterDriverInit() {
+  if (gInitialised) return;
+  gInitialised = true;
+  gBuffer.clear();
+  gBuffer.reserve(kPrinterBufferSize);
+  gSavedExit = ExitProc;
+  ExitProc = PrinterExit;
+}
+
+void PrinterDriverExit() {
+  if (gInitialised && ExitProc == PrinterExit) {
+    PrinterExit();
+  } else {
+    CloseDevice();  // not the head of the chain: the chain runs it later
+  }
+}
+
+}  // namespace base

@@ -1,0 +1,69 @@
+// The printer output device: text written to it goes, byte by byte, to the
+// printer port (platform/printer_port.h names the sinks: LPT1 is the file
+// "LPT1.PRN" in the current directory unless the variable LPT1 says
+// otherwise), with the printer status checked before and after every byte.
+// While the printer is not ready the status is shown on the top screen line
+// and the device waits until it is ready or the user presses Esc. The same
+// text can be echoed to the screen and copied to an alternate file.
+//
+// The port is not touched at start-up: its sink opens with the first byte
+// printed or the first status asked, and closes at the module's exit.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// Settings and state.
+extern std::uint16_t PrinterPort;     // BIOS printer number, 0 = LPT1
+extern bool PrinterOn;                // text written goes to the printer
+extern bool PrinterEcho;              // text written is also shown on the screen
+extern bool AltFileOn;                // text written is also copied to AltFile
+extern std::string AltFileName;       // at most 79 characters
+extern int AltFile;                   // platform file handle; -1 closed (the
+                                      // program opens it with platform/files.h)
+extern std::uint8_t PrinterWaitFlag;  // 0 ready at the last test; 159 or 160
+                                      // while a byte waits for the printer
+
+constexpr std::size_t kPrinterBufferSize = 128;
+
+// The device's write operations: the text collects in the 128-byte buffer,
+// which goes to PrinterOutput when full and at the end of every write.
+void PrinterWrite(std::string_view text);
+void PrinterWriteLn(std::string_view text = {});  // text, then CR LF
+
+// The status of printer `port` (0 = LPT1): 16 ready; 0 I/O error without
+// paper-out ("Printer NOT selected."); 32 I/O error and paper-out ("Paper
+// OUT."); 64 any other state ("Not Selected or Paper Out.").
+std::uint8_t PrinterStatus(std::uint16_t port);
+
+// While PrinterWaitFlag is not 0: shows the status and " Waiting for printer.
+// Press <Esc> to abort." on the top row, waits for the printer or Esc, and
+// puts the row and the cursor back. Esc raises 160 "Program Aborted by User due
+// to Printer Error."; otherwise ErrorCode becomes 0.
+void WaitForPrinter();
+
+// The device's output routine: passes the buffered bytes on (echo, printer,
+// alternate file) and empties the buffer. While ErrorCode is 160 (printing was
+// aborted) the printer part drops everything. ErrorCode is 0 afterwards unless
+// the alternate file failed ("Output error, alternate file: " and its name).
+void PrinterOutput();
+
+// The module's error setter, with the contract of SetBaseError.
+void SetPrinterError(std::uint16_t code, std::string_view text);
+
+// Ready tests for the BIOS port port - 1. LptReady (port 1 to 4, another
+// value counts as 1): selected and not out of paper. PrinterReady (port 1 to
+// 3, another value counts as 1): of the selected and paper-out bits exactly
+// selected is set.
+bool LptReady(std::uint8_t port);
+bool PrinterReady(std::uint8_t port);
+
+// Joins the exit chain and sets the device up (the printer port itself stays
+// untouched). The exit closes the device, the port's sink and AltFile, and
+// discards any error of those closes.
+void PrinterDriverInit();
+void PrinterDriverExit();
+
+}  // namespace base

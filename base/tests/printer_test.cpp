@@ -1,0 +1,271 @@
+// The printer device on the LPT1 sink (a file in a temp directory), with the
+// printer's faults simulated and the wait prompt read back off the screen.
+#include "base/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/base_support.h"
+#include "base/errors.h"
+#include "base/exit_chain.h"
+#include "base/hooks.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/presenter.h"
+#include "platform/printer_port.h"
+#include "platform/textwin.h"
+#include "platform/video.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWaitText = " Waiting for printer.  Press <Esc> to abort.";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What the idle hook saw on the top row, and what it does next.
+std::vector<std::string> gTopRows;
+int gIdleCalls = 0;
+enum class IdleAction { PressEsc, ClearFault, ClearFaultAfterTwo };
+IdleAction gIdleAction = IdleAction::PressEsc;
+
+void WatchTopRow() {
+  ++gIdleCalls;
+  gTopRows.push_back(platform::ScreenRowBytes(1));
+  switch (gIdleAction) {
+    case IdleAction::PressEsc:
+      platform::PushKeyWord(0x011B);
+      break;
+    case IdleAction::ClearFault:
+      platform::SimulatePrinterFault(0, platform::PrinterFault::None);
+      break;
+    case IdleAction::ClearFaultAfterTwo:
+      if (gIdleCalls >= 2) platform::SimulatePrinterFault(0, platform::PrinterFault::None);
+      break;
+  }
+}
+
+std::string Padded(const std::string& s) {
+  std::string r = s;
+  r.resize(80, ' ');
+  return r;
+}
+
+class PrinterDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/printerdevXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    sink_ = dir_ + "/lpt1.out";
+    setenv("LPT1", sink_.c_str(), 1);
+    platform::StartPresenter(platform::PresenterKind::Headless);
+    platform::ResetTextWindow();
+    platform::FlushKeys();
+    platform::ClosePrinterPorts();
+    base::ErrorCode = 0;
+    base::ErrorMsg.clear();
+    base::ShowErrors = false;
+    base::IdleHook = WatchTopRow;
+    base::PrinterPort = 0;
+    base::PrinterOn = true;
+    base::PrinterEcho = false;
+    base::AltFileOn = false;
+    base::AltFileName.clear();
+    base::AltFile = -1;
+    gTopRows.clear();
+    gIdleCalls = 0;
+    gIdleAction = IdleAction::PressEsc;
+    // A recognisable top row, to see that the wait puts it back.
+    for (int col = 1; col <= 80; ++col) platform::PutCell(col, 1, platform::MakeCell('=', 0x1E));
+  }
+  void TearDown() override {
+    platform::SimulatePrinterFault(0, platform::PrinterFault::None);
+    base::PrinterDriverExit();
+    base::IdleHook = nullptr;
+    base::ShowErrors = true;
+    base::ErrorCode = 0;
+    base::PrinterOn = false;
+    unsetenv("LPT1");
+    fs::remove_all(dir_);
+  }
+  std::string Printed() {
+    platform::ClosePrinterPorts();
+    return ReadFile(sink_);
+  }
+  std::string dir_, sink_;
+};
+
+TEST_F(PrinterDevice, TextGoesToTheSinkByteForByte) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text.push_back(static_cast<char>(i & 0xFF));  // over two buffers
+  base::PrinterWrite(text);
+  base::PrinterWriteLn("end");
+  EXPECT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(base::PrinterWaitFlag, 0);
+  EXPECT_EQ(Printed(), text + "end\r\n");
+  EXPECT_EQ(gIdleCalls, 0);  // a ready printer never waits
+}
+
+TEST_F(PrinterDevice, NothingPrintedLeavesThePortUntouched) {
+  base::PrinterDriverInit();
+  base::PrinterOn = false;
+  base::PrinterWrite("not for the printer");
+  EXPECT_FALSE(platform::PrinterPortOpen(0));
+  base::PrinterDriverExit();
+  EXPECT_FALSE(fs::exists(sink_));
+}
+
+TEST_F(PrinterDevice, EchoAndAlternateFileGetTheTextToo) {
+  base::PrinterOn = false;
+  base::PrinterEcho = true;
+  base::AltFileOn = true;
+  base::AltFileName = dir_ + "/alt.txt";
+  ASSERT_EQ(platform::FileCreate(base::AltFileName, base::AltFile), 0);
+  platform::GotoXY(1, 5);
+  base::PrinterWriteLn("Total 1,234.50");
+  EXPECT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(platform::ScreenRowBytes(5), Padded("Total 1,234.50"));
+  base::PrinterDriverExit();  // closes the alternate file
+  EXPECT_EQ(base::AltFile, -1);
+  EXPECT_EQ(ReadFile(dir_ + "/alt.txt"), "Total 1,234.50\r\n");
+  EXPECT_FALSE(fs::exists(sink_));
+}
+
+TEST_F(PrinterDevice, AlternateFileNotOpenIsAnOutputError) {
+  base::PrinterOn = false;
+  base::AltFileOn = true;
+  base::AltFileName = "REPORT.TXT";
+  base::PrinterWrite("x");
+  EXPECT_EQ(base::ErrorCode, 103);
+  EXPECT_EQ(base::ErrorMsg, "Output error, alternate file: REPORT.TXT");
+}
+
+TEST_F(PrinterDevice, StatusTextsOfTheWaitPrompt) {
+  const struct { platform::PrinterFault fault; const char* text; std::uint8_t status; } cases[] = {
+      {platform::PrinterFault::PaperOut, "Paper OUT.", 32},
+      {platform::PrinterFault::TimeOut, "Not Selected or Paper Out.", 64},
+      {platform::PrinterFault::Busy, "", 16},
+  };
+  gIdleAction = IdleAction::ClearFault;
+  for (const auto& c : cases) {
+    gTopRows.clear();
+    platform::SimulatePrinterFault(0, c.fault);
+    EXPECT_EQ(base::PrinterStatus(0), c.status);
+    base::PrinterWrite("A");
+    ASSERT_FALSE(gTopRows.empty()) << c.text;
+    EXPECT_EQ(gTopRows[0], Padded(std::string(c.text) + kWaitText));
+    EXPECT_EQ(base::ErrorCode, 0);
+  }
+  EXPECT_EQ(Printed(), "AAA");
+}
+
+TEST_F(PrinterDevice, SinkThatCannotBeOpenedShowsNotSelectedAndEscAborts) {
+  setenv("LPT1", (dir_ + "/no/such/dir/out").c_str(), 1);
+  EXPECT_EQ(base::PrinterStatus(0), 0);
+  EXPECT_FALSE(base::PrinterReady(1));
+  base::PrinterWrite("lost");
+  ASSERT_EQ(gTopRows.size(), 1u);
+  EXPECT_EQ(gTopRows[0], Padded(std::string("Printer NOT selected.") + kWaitText));
+  EXPECT_EQ(base::ErrorCode, 160);
+  EXPECT_EQ(base::ErrorMsg, "Program Aborted by User due to Printer Error.");
+}
+
+TEST_F(PrinterDevice, PaperOutWaitsThenResumesWithTheSameByteAndPutsTheRowBack) {
+  base::PrinterWrite("AB");
+  platform::SimulatePrinterFault(0, platform::PrinterFault::PaperOut);
+  gIdleAction = IdleAction::ClearFaultAfterTwo;
+  platform::GotoXY(7, 9);
+  base::PrinterWrite("CD");
+  ASSERT_GE(gTopRows.size(), 2u);
+  EXPECT_EQ(gTopRows[0], Padded(std::string("Paper OUT.") + kWaitText));
+  EXPECT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(platform::ScreenRowBytes(1), std::string(80, '='));
+  EXPECT_EQ(platform::CellAttr(platform::GetCell(1, 1)), 0x1E);
+  EXPECT_EQ(platform::WhereX(), 7);
+  EXPECT_EQ(platform::WhereY(), 9);
+  EXPECT_EQ(Printed(), "ABCD");
+}
+
+TEST_F(PrinterDevice, EscDuringTheWaitDropsTheRestAndAllLaterOutput) {
+  base::PrinterWrite("first ");
+  platform::SimulatePrinterFault(0, platform::PrinterFault::PaperOut);
+  base::PrinterWrite("second");
+  EXPECT_EQ(base::ErrorCode, 160);
+  EXPECT_EQ(platform::ScreenRowBytes(1), std::string(80, '='));
+  platform::SimulatePrinterFault(0, platform::PrinterFault::None);
+  base::PrinterWrite("third");  // swallowed until a program clears the code
+  EXPECT_EQ(base::ErrorCode, 160);
+  base::ErrorCode = 0;
+  base::PrinterWrite("fourth");
+  EXPECT_EQ(Printed(), "first fourth");
+}
+
+TEST_F(PrinterDevice, ReadyTestsTakeOtherPortNumbersAsPrinterOne) {
+  EXPECT_TRUE(base::LptReady(7));
+  EXPECT_TRUE(base::PrinterReady(4));
+  EXPECT_FALSE(base::LptReady(2));  // no LPT2 setting: no printer
+  EXPECT_FALSE(base::PrinterReady(3));
+  platform::SimulatePrinterFault(0, platform::PrinterFault::PaperOut);
+  EXPECT_FALSE(base::LptReady(1));
+  EXPECT_FALSE(base::PrinterReady(0));
+  platform::SimulatePrinterFault(0, platform::PrinterFault::TimeOut);
+  EXPECT_FALSE(base::LptReady(1));
+  platform::SimulatePrinterFault(0, platform::PrinterFault::Busy);
+  EXPECT_TRUE(base::LptReady(1));  // selected, paper present: the I/O bits are not asked
+}
+
+// The halt: Esc with errors shown ends the program with 160 after the exit
+// chain, the printer's exit closing the sink.
+std::string gDumpPath;
+void (*gSavedExit)() = nullptr;
+void DumpScreenExit() {
+  base::ExitProc = gSavedExit;
+  std::ofstream out(gDumpPath, std::ios::binary);
+  for (int row = 2; row <= 4; ++row) out << platform::ScreenRowBytes(row) << "\n";
+}
+
+void AbortWithErrorsShown(const std::string& sink) {
+  setenv("LPT1", sink.c_str(), 1);
+  platform::StartPresenter(platform::PresenterKind::Headless);
+  base::BaseSupportInit();
+  base::PrinterDriverInit();
+  gSavedExit = base::ExitProc;
+  base::ExitProc = DumpScreenExit;
+  base::ShowErrors = true;
+  base::PrinterOn = true;
+  base::IdleHook = WatchTopRow;
+  gIdleAction = IdleAction::PressEsc;
+  base::PrinterWrite("printed ");
+  platform::SimulatePrinterFault(0, platform::PrinterFault::PaperOut);
+  base::PrinterWrite("never");
+  std::exit(1);  // not reached
+}
+
+TEST_F(PrinterDevice, EscWithErrorsShownHaltsWithDeviceWriteFault) {
+  gDumpPath = dir_ + "/screen.txt";
+  EXPECT_EXIT(AbortWithErrorsShown(sink_), ::testing::ExitedWithCode(160), "");
+  std::ifstream in(gDumpPath, std::ios::binary);
+  std::string halted, code, message;
+  std::getline(in, halted);
+  std::getline(in, code);
+  std::getline(in, message);
+  EXPECT_EQ(halted, Padded("Program halted."));
+  EXPECT_EQ(code, Padded("Error # 160 (Device write fault)"));
+  EXPECT_EQ(message, Padded("Program Aborted by User due to Printer Error."));
+  EXPECT_EQ(ReadFile(sink_), "printed ");
+}
+
+}  // namespace
