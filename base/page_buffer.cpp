@@ -1,0 +1,201 @@
+#include "base/page_buffer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/key_input.h"
+#include "base/printer.h"
+#include "platform/memory.h"
+#include "platform/printer_port.h"
+#include "platform/textwin.h"
+#include "platform/video.h"
+
+namespace base {
+
+std::uint16_t PageWidth = 80;
+std::uint16_t PageLines = 66;
+std::uint16_t ControlCount = 0;
+
+namespace {
+
+constexpr std::size_t kControlOverhead = 7;  // column, row, link and length byte
+constexpr std::uint8_t kFormFeed = 12;
+
+bool gHavePage = false;
+std::vector<char> gPage;                // PageWidth x PageLines, row after row
+std::vector<PrintControl> gControls;    // the page's controls, any order until sorted
+std::size_t gControlCursor = 0;         // ControlTextAt's place in the sorted list
+
+long ControlSortKey(const PrintControl& c) { return static_cast<long>(c.Row) * 1000 + c.Col; }
+
+void AllocPage() {
+  if (gHavePage) return;
+  std::size_t size = static_cast<std::size_t>(PageWidth) * PageLines;
+  if (platform::MaxAvail() < size) {
+    SetPrinterError(217, "[AtPrint]");
+    return;
+  }
+  gPage.assign(size, ' ');
+  gHavePage = true;
+}
+
+void PutPageChar(int col, int row, char ch) {
+  if (!gHavePage || col < 1 || col > PageWidth || row < 1 || row > PageLines) return;
+  gPage[static_cast<std::size_t>(row - 1) * PageWidth + static_cast<std::size_t>(col - 1)] = ch;
+}
+
+void AddPrintControl(int col, int row, std::string_view text) {
+  auto same = std::find_if(gControls.begin(), gControls.end(),
+                           [&](const PrintControl& c) { return c.Col == col && c.Row == row; });
+  if (same != gControls.end()) {
+    gControls.erase(same);
+    --ControlCount;
+  }
+  if (platform::MaxAvail() < kControlOverhead + text.size()) {
+    SetPrinterError(217, "[AtPrint/AtPrintControl]");
+    return;
+  }
+  gControls.push_back(PrintControl{col, row, std::string(text)});
+  ++ControlCount;
+}
+
+// Ascending by row, then column; equal keys keep their order.
+void SortControls() {
+  std::stable_sort(gControls.begin(), gControls.end(),
+                   [](const PrintControl& a, const PrintControl& b) { return ControlSortKey(a) < ControlSortKey(b); });
+}
+
+void FirstRowControl(int row) {
+  gControlCursor = 0;
+  while (gControlCursor < gControls.size() && gControls[gControlCursor].Row < row) ++gControlCursor;
+}
+
+bool RowHasControl(int row) { return gControlCursor < gControls.size() && gControls[gControlCursor].Row == row; }
+
+// The text of the control at (row, col), or empty; columns are asked in
+// increasing order.
+std::string_view ControlTextAt(int row, int col) {
+  while (gControlCursor < gControls.size() && gControls[gControlCursor].Row == row &&
+         gControls[gControlCursor].Col < col)
+    ++gControlCursor;
+  if (gControlCursor < gControls.size() && gControls[gControlCursor].Row == row &&
+      gControls[gControlCursor].Col == col)
+    return gControls[gControlCursor].Text;
+  return {};
+}
+
+void FreeControls() {
+  gControls.clear();
+  gControlCursor = 0;
+  ControlCount = 0;
+}
+
+void PrintPage() {
+  if (!gHavePage) return;
+  SortControls();
+  for (int r = 1; r <= PageLines; ++r) {
+    const char* rowText = gPage.data() + static_cast<std::size_t>(r - 1) * PageWidth;
+    std::size_t len = PageWidth;
+    while (len > 0 && rowText[len - 1] == ' ') --len;
+    FirstRowControl(r);
+    std::string line;
+    if (!RowHasControl(r)) {
+      line.assign(rowText, len);
+    } else {
+      for (int c = 1; c <= PageWidth; ++c) {
+        line.append(ControlTextAt(r, c));
+        line.push_back(static_cast<std::size_t>(c) <= len ? rowText[c - 1] : ' ');
+      }
+    }
+    PrinterWriteLn(line);
+  }
+}
+
+// Sends the form feed of an EJECT without a page; asks what to do while the
+// printer is not available.
+void SendFormFeed() {
+  bool retry = false;
+  do {
+    std::uint8_t status = platform::PrinterPortWrite(PrinterPort, kFormFeed);
+    if ((status & (platform::kPrnSelected | platform::kPrnIoError | platform::kPrnPaperOut | platform::kPrnTimeOut)) ==
+        platform::kPrnSelected)
+      return;
+    const int x = platform::WhereX(), y = platform::WhereY();
+    platform::Cell topRow[platform::kScreenCols];
+    platform::GetCells(0, topRow, platform::kScreenCols);
+    platform::GotoXY(1, 1);
+    platform::Write("\a[" + std::to_string(status) + "] Printer is not available. Abort, Retry, or Ignore? ");
+    std::uint8_t key = GetKey();
+    if (key == 0) GetKey();  // the scan code of an extended key
+    platform::GotoXY(x, y);
+    if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
+    if (key == 'A') {
+      retry = false;
+      platform::PutCells(0, topRow, platform::kScreenCols);
+      SetPrinterError(status, "[EJECT]");
+      return;
+    }
+    if (key == 'R') {
+      ErrorCode = 0;
+      retry = true;
+    } else if (key == 'I') {
+      ErrorCode = 0;
+      retry = false;
+    }
+    platform::PutCells(0, topRow, platform::kScreenCols);
+  } while (retry);
+}
+
+}  // namespace
+
+void SetPageSize(std::uint16_t width, std::uint16_t lines) {
+  FreePage();
+  PageWidth = width;
+  PageLines = lines;
+}
+
+void AtPrint(int col, int row, std::string_view text) {
+  AllocPage();
+  if (!gHavePage) return;
+  std::string plain;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != ControlDelimiter) {
+      plain.push_back(text[i++]);
+      continue;
+    }
+    std::size_t close = text.find(ControlDelimiter, i + 1);
+    std::size_t end = close == std::string_view::npos ? text.size() : close;
+    // The control goes before the page character that follows it.
+    AddPrintControl(col + static_cast<int>(plain.size()), row, text.substr(i + 1, end - i - 1));
+    i = close == std::string_view::npos ? text.size() : close + 1;
+  }
+  for (std::size_t k = 0; k < plain.size(); ++k) PutPageChar(col + static_cast<int>(k), row, plain[k]);
+}
+
+void FlushPage() {
+  bool saved = PrinterOn;
+  PrinterOn = true;
+  PrintPage();
+  PrinterOn = saved;
+}
+
+void FreePage() {
+  if (!gHavePage) return;
+  FreeControls();
+  gPage.clear();
+  gPage.shrink_to_fit();
+  gHavePage = false;
+}
+
+void EJECT() {
+  if (gHavePage) {
+    FlushPage();
+    FreePage();
+    return;
+  }
+  SendFormFeed();
+}
+
+}  // namespace base
