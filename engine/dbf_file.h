@@ -20,9 +20,10 @@ void CreateDbf(WorkArea& area, const std::string& name, std::uint8_t count,
                std::vector<FieldDescriptor>& fields);
 // Reads record n into area.RecBuf.
 void GetDbfRecord(WorkArea& area, std::int32_t n);
-// Writes area.RecBuf as record n; n above Count appends at Count + 1.
-void PutDbfRecord(WorkArea& area, std::int32_t n);
-void AppendDbfRecord(WorkArea& area);
+// Writes area.RecBuf as record n; n above Count appends at Count + 1 (with
+// the new count in the header at once). True when the record was written.
+bool PutDbfRecord(WorkArea& area, std::int32_t n);
+bool AppendDbfRecord(WorkArea& area);
 // Writes header bytes 0 to 7 (today's date, the record count).
 void UpdateDbfHeader(WorkArea& area);
 // Brings the file up to date after rewrites and appends (header, 1Ah mark).

@@ -32,6 +32,14 @@ extern bool TableUnitPresent;
 // 0 make the engine allocate and own one. An empty spec only closes.
 void USE(std::string_view spec, void* buffer, std::uint16_t size);
 
+// The full path a table name stands for: cut before its first blank, '\'
+// taken as '/', a drive letter dropped, the default extension DBF, made
+// absolute, and an existing file found whatever its case.
+std::string TableFullPath(std::string_view name);
+// USE's work after the option string: opens the table fullPath in the current
+// area (closed first) with the given alias and image.
+void UseTable(const std::string& fullPath, const std::string& alias, void* buffer, std::uint16_t size);
+
 // Closes the current area's table (indexes, memo file, file, image).
 void CloseArea();
 // Closes areas 1 to 33 and makes area 1 current.

@@ -1,0 +1,398 @@
+#include "engine/dbf_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/errors.h"
+#include "base/hooks.h"
+#include "base/national.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/video.h"
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kHeaderBlock = 4130;  // 32 + 128 x 32 + 2
+constexpr std::uint16_t kDbaseTwoHeaderLen = 521;
+constexpr std::uint8_t kEofMark = 0x1A;
+
+std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::int32_t Get32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                   (static_cast<std::uint32_t>(p[2]) << 16) |
+                                   (static_cast<std::uint32_t>(p[3]) << 24));
+}
+void Put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+std::string TwoDigits(int n) {
+  std::string s = std::to_string(n);
+  if (s.size() < 2) s.insert(s.begin(), '0');
+  return s.substr(0, 2);
+}
+
+bool ValidType(char t) {
+  return t == 'C' || t == 'D' || t == 'F' || t == 'L' || t == 'M' || t == 'N';
+}
+
+std::int64_t RecordPos(const WorkArea& a, std::int64_t n) {
+  return static_cast<std::int64_t>(a.HeaderLen) + (n - 1) * static_cast<std::int64_t>(a.RecLen);
+}
+
+// Closes the half-opened file and raises the error.
+void RefuseOpen(WorkArea& a, std::uint16_t code, const std::string& msg) {
+  platform::FileClose(a.File);
+  a.File = -1;
+  a.State = 0;
+  a.RecBuf.clear();
+  a.Fields.clear();
+  a.FieldCount = 0;
+  SetDbfError(code, msg);
+}
+
+void Damaged(WorkArea& a, const std::string& what) {
+  RefuseOpen(a, 222, a.Path + " is a damaged table: " + what + ". [OpenDbf]");
+}
+
+int WriteEofMark(WorkArea& a) {
+  int rc = platform::FileSeek(a.File, RecordPos(a, static_cast<std::int64_t>(a.Count) + 1));
+  if (rc == 0) rc = platform::FileWrite(a.File, &kEofMark, 1);
+  return rc;
+}
+
+std::uint8_t spinnerCounter = 0;
+
+}  // namespace
+
+void SpinnerStep() {
+  if (!SpinnerOn) return;
+  static const std::uint8_t kChars[4] = {0x10, 0x1F, 0x11, 0x1E};
+  spinnerCounter = static_cast<std::uint8_t>((spinnerCounter + 1) & 3);
+  platform::Cell c = platform::GetCell(platform::kScreenCols, 1);
+  platform::PutCell(platform::kScreenCols, 1, platform::MakeCell(kChars[spinnerCounter], platform::CellAttr(c)));
+}
+
+void FlushFile(int handle) {
+  if (!FlushOn) return;
+  int rc = platform::FileCommit(handle);
+  if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), "Unable to flush file [FlushFile]");
+}
+
+void OpenDbf(WorkArea& a) {
+  a.Path = platform::ResolvePath(base::DefaultExt(a.Path, "DBF"));
+  a.OpenMode = FileOpenMode;
+  a.File = -1;
+  int rc = platform::FileOpen(a.Path, a.OpenMode, a.File);
+  if (rc != 0) {
+    a.File = -1;
+    SetDbfError(static_cast<std::uint16_t>(rc), "Failure to open " + a.Path + " [OpenDbf]");
+    return;
+  }
+  std::vector<std::uint8_t> block(kHeaderBlock, 0);
+  std::size_t got = 0;
+  rc = platform::FileRead(a.File, block.data(), block.size(), got);
+  std::int64_t fileSize = 0;
+  if (rc == 0) rc = platform::FileSize(a.File, fileSize);
+  if (rc != 0) {
+    RefuseOpen(a, static_cast<std::uint16_t>(rc), "Error reading " + a.Path);
+    return;
+  }
+  const std::string notDbase = a.Path + " is not a dBASE database.";
+  std::uint8_t version = got > 0 ? block[0] : 0;
+  std::size_t descStart, descStep, limit;
+  if (version == 0x02) {
+    a.DbaseTwo = true;
+    a.HasMemo = false;
+    a.HeaderLen = kDbaseTwoHeaderLen;
+    if (got < a.HeaderLen) return RefuseOpen(a, 210, notDbase);
+    a.LastUpdate = TwoDigits(block[3]) + "/" + TwoDigits(block[4]) + "/" + TwoDigits(block[5]);
+    a.Count = Get16(block.data() + 1);
+    a.RecLen = Get16(block.data() + 6);
+    descStart = 8;
+    descStep = 16;
+    limit = a.HeaderLen;
+  } else if (version == 0x03 || version == 0x83 || version == 0x8B) {
+    a.DbaseTwo = false;
+    a.HasMemo = version != 0x03;
+    if (got < 32) return RefuseOpen(a, 210, notDbase);
+    a.LastUpdate = TwoDigits(block[2]) + "/" + TwoDigits(block[3]) + "/" + TwoDigits(block[1]);
+    a.Count = Get32(block.data() + 4);
+    a.HeaderLen = Get16(block.data() + 8);
+    if (fileSize < a.HeaderLen || a.HeaderLen < 32) return RefuseOpen(a, 210, notDbase);
+    a.RecLen = Get16(block.data() + 10);
+    descStart = 32;
+    descStep = 32;
+    limit = std::min<std::size_t>(got, a.HeaderLen);
+  } else {
+    return RefuseOpen(a, 210, notDbase);
+  }
+  if (platform::MaxAvail() <= a.RecLen) return RefuseOpen(a, 217, "Not enough memory to open " + a.Path);
+  a.RecBuf.assign(a.RecLen, ' ');
+  a.State = 1;
+  std::memcpy(a.Header, block.data(), 32);
+
+  a.Fields.clear();
+  std::size_t pos = descStart;
+  std::uint32_t offset = 1;
+  bool terminated = false;
+  while (pos < limit) {
+    if (block[pos] == 0x0D) {
+      terminated = true;
+      break;
+    }
+    if (pos + descStep > limit) break;
+    const std::uint8_t* d = block.data() + pos;
+    FieldDescriptor f;
+    std::size_t n = 0;
+    while (n < 10 && d[n] != 0) ++n;
+    f.Name.assign(reinterpret_cast<const char*>(d), n);
+    f.Type = static_cast<char>(d[11]);
+    f.Len = a.DbaseTwo ? d[12] : d[16];
+    f.Dec = a.DbaseTwo ? d[15] : d[17];
+    f.Offset = static_cast<std::uint16_t>(offset);
+    if (!ValidType(f.Type)) {
+      return RefuseOpen(a, 211, "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + a.Path +
+                                     " is not a valid field type.");
+    }
+    offset += f.Len;
+    a.Fields.push_back(f);
+    pos += descStep;
+  }
+  if (!terminated) return Damaged(a, "the field list has no end mark inside the header");
+  if (a.Fields.empty()) return Damaged(a, "no fields");
+  if (a.RecLen == 0 || offset != a.RecLen) return Damaged(a, "the record length does not match the fields");
+  if (platform::MaxAvail() <= a.Fields.size() * 16) return RefuseOpen(a, 217, "Not enough memory to open " + a.Path);
+  a.FieldCount = static_cast<std::uint8_t>(a.Fields.size());
+  if (RecountOnOpen) {
+    std::int64_t n = (fileSize - a.HeaderLen) / a.RecLen;
+    a.Count = static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
+  }
+  if (a.Count < 0) return Damaged(a, "negative record count");
+  if (static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(a.Count) * a.RecLen > fileSize)
+    return Damaged(a, "the record count runs past the end of the file");
+  if (a.Count > 0) {
+    a.RecNo = 1;
+    a.Eof = a.Bof = false;
+  } else {
+    a.RecNo = 0;
+    a.Eof = a.Bof = true;
+  }
+}
+
+void GetDbfRecord(WorkArea& a, std::int32_t n) {
+  if (n < 1 || n > a.Count) {
+    SetDbfError(212, "Invalid record number = " + std::to_string(n) + " (" + a.Path + ")  [GetDbfRecord]");
+    return;
+  }
+  SpinnerStep();
+  if (base::ProgressHook) base::ProgressHook();
+  a.Eof = false;
+  a.Bof = false;
+  const std::string where = "File:  " + a.Path + "  [GetDbfRecord]";
+  int rc = platform::FileSeek(a.File, RecordPos(a, n));
+  if (rc != 0) {
+    a.Eof = true;
+    SetDbfError(static_cast<std::uint16_t>(rc), where);
+    return;
+  }
+  static std::vector<std::uint8_t> scratch;
+  scratch.resize(a.RecLen);
+  std::size_t got = 0;
+  rc = platform::FileRead(a.File, scratch.data(), a.RecLen, got);
+  if (rc == 0 && got < a.RecLen) rc = 213;
+  if (rc != 0) {
+    SetDbfError(static_cast<std::uint16_t>(rc), where);
+    return;
+  }
+  std::memcpy(a.RecBuf.data(), scratch.data(), a.RecLen);
+  a.RecNo = n;
+}
+
+bool PutDbfRecord(WorkArea& a, std::int32_t n) {
+  bool append = n > a.Count;
+  if (append) n = a.Count + 1;
+  SpinnerStep();
+  int rc = platform::FileSeek(a.File, RecordPos(a, n));
+  if (rc == 0) {
+    if (append) {
+      // The end mark goes with the record, so the file is whole after every
+      // append; the next append writes over it.
+      static std::vector<std::uint8_t> out;
+      out.assign(a.RecBuf.begin(), a.RecBuf.end());
+      out.push_back(kEofMark);
+      rc = platform::FileWrite(a.File, out.data(), out.size());
+    } else {
+      rc = platform::FileWrite(a.File, a.RecBuf.data(), a.RecLen);
+    }
+  }
+  if (rc != 0) {
+    SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [Replace/Append/PutDbfRecord]");
+    return false;
+  }
+  if (append) {
+    a.Count = n;
+    a.RecNo = n;
+    a.State = 3;
+    // The count goes into the header at once: a killed program loses no record.
+    UpdateDbfHeader(a);
+    if (base::ErrorCode == 0 && FlushOn) CommitDbfHeader(a);
+  } else {
+    if (a.State != 3) a.State = 2;
+    FlushFile(a.File);
+  }
+  return true;
+}
+
+bool AppendDbfRecord(WorkArea& a) { return PutDbfRecord(a, a.Count + 1); }
+
+void UpdateDbfHeader(WorkArea& a) {
+  platform::DateTime now = platform::Now();
+  auto year = static_cast<std::uint8_t>(std::clamp(now.year - 1900, 0, 255));
+  if (a.DbaseTwo) {
+    a.Header[5] = year;
+    a.Header[3] = static_cast<std::uint8_t>(now.month);
+    a.Header[4] = static_cast<std::uint8_t>(now.day);
+    Put16(a.Header + 1, static_cast<std::uint16_t>(a.Count));
+  } else {
+    a.Header[1] = year;
+    a.Header[2] = static_cast<std::uint8_t>(now.month);
+    a.Header[3] = static_cast<std::uint8_t>(now.day);
+    Put32(a.Header + 4, a.Count);
+  }
+  a.LastUpdate = TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(year);
+  int rc = platform::FileSeek(a.File, 0);
+  if (rc == 0) rc = platform::FileWrite(a.File, a.Header, 8);
+  if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), std::string(base::ErrorMsg));
+}
+
+void CommitDbfHeader(WorkArea& a) {
+  base::ErrorCode = 0;
+  if (a.State == 2 || a.State == 3) UpdateDbfHeader(a);
+  if (a.State == 3 && base::ErrorCode == 0) {
+    int rc = WriteEofMark(a);
+    if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [CommitDbfHeader]");
+  }
+  a.State = 1;
+  if (base::ErrorCode == 0) FlushFile(a.File);
+}
+
+void CloseDbf(WorkArea& a) {
+  base::ErrorCode = 0;
+  if (a.File < 0) return;
+  int rc = 0;
+  if (a.State == 2 || a.State == 3) {
+    // Raised below with the close's message, after the file is closed.
+    bool shown = base::ShowErrors;
+    base::ShowErrors = false;
+    UpdateDbfHeader(a);
+    base::ShowErrors = shown;
+    rc = base::ErrorCode;
+    if (rc == 0 && a.State == 3) rc = WriteEofMark(a);
+  }
+  int closeRc = platform::FileClose(a.File);
+  if (rc == 0) rc = closeRc;
+  a.File = -1;
+  a.State = 0;
+  a.RecBuf.clear();
+  a.RecBuf.shrink_to_fit();
+  a.Fields.clear();
+  a.FieldCount = 0;
+  if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [CloseDbf(" + a.Path + ")]");
+}
+
+void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::vector<FieldDescriptor>& fields) {
+  base::ErrorCode = 0;
+  if (count == 0 || count > 128 || count > fields.size()) {
+    SetDbfError(220, "Invalid number of fields for " + name + " [CreateDbf]");
+    return;
+  }
+  std::vector<std::uint8_t> block(kHeaderBlock, 0);
+  std::uint16_t headerLen = static_cast<std::uint16_t>(32 * (count + 1));
+  block[headerLen] = 0x0D;
+  headerLen = static_cast<std::uint16_t>(headerLen + 1);
+  Put16(block.data() + 8, headerLen);
+  std::uint32_t recLen = 1;
+  bool memo = false;
+  std::string path = base::DefaultExt(name, "DBF");
+  for (std::size_t i = 0; i < count; ++i) {
+    FieldDescriptor& f = fields[i];
+    for (char& c : f.Name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (f.Name.size() > 10) f.Name.resize(10);
+    if (f.Type >= 'a' && f.Type <= 'z') f.Type = static_cast<char>(f.Type - 'a' + 'A');
+    if (!ValidType(f.Type)) {
+      SetDbfError(211, "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + path +
+                           " is not a valid field type.");
+      return;
+    }
+    if (f.Type == 'L') f.Len = 1;
+    if (f.Type == 'M') f.Len = 10;
+    if (f.Type == 'D') f.Len = 8;
+    if (f.Type != 'N' && f.Type != 'F') f.Dec = 0;
+    std::uint8_t* d = block.data() + 32 * (i + 1);
+    std::memcpy(d, f.Name.data(), f.Name.size());
+    d[11] = static_cast<std::uint8_t>(f.Type);
+    d[16] = f.Len;
+    d[17] = f.Dec;
+    f.Offset = static_cast<std::uint16_t>(recLen);
+    recLen += f.Len;
+    if (f.Type == 'M') memo = true;
+  }
+  block[0] = memo ? 0x83 : 0x03;
+  Put16(block.data() + 10, static_cast<std::uint16_t>(recLen));
+
+  a = WorkArea();
+  a.Path = platform::ResolvePath(path);
+  int rc = platform::FileCreate(a.Path, a.File);
+  if (rc == 0) rc = platform::FileWrite(a.File, block.data(), headerLen);
+  if (rc != 0) {
+    if (a.File >= 0) platform::FileClose(a.File);
+    a.File = -1;
+    SetDbfError(static_cast<std::uint16_t>(rc), "Error writing " + name + ". [CreateDbf]");
+    return;
+  }
+  a.HeaderLen = headerLen;
+  a.RecLen = static_cast<std::uint16_t>(recLen);
+  a.HasMemo = memo;
+  a.State = 3;
+  a.Count = 0;
+  std::memcpy(a.Header, block.data(), 32);
+  if (platform::MaxAvail() <= recLen + count * 16u) {
+    platform::FileClose(a.File);
+    a.File = -1;
+    SetDbfError(217, "Not enough memory to create " + name + " [CreateDbf]");
+    return;
+  }
+  a.RecBuf.assign(recLen, ' ');
+  a.Fields.assign(fields.begin(), fields.begin() + count);
+  a.FieldCount = count;
+  CloseDbf(a);
+  if (base::ErrorCode != 0 || !memo) return;
+
+  std::string memoName = base::ForceExt(a.Path, "DBT");
+  memoName = platform::ResolvePath(memoName);
+  int h = -1;
+  rc = platform::FileCreate(memoName, h);
+  if (rc != 0) {
+    SetDbfError(static_cast<std::uint16_t>(rc), "Cannot create memo file " + memoName + " [CreateDbf]");
+    return;
+  }
+  std::uint8_t memoBlock[513] = {};
+  memoBlock[0] = 1;
+  memoBlock[512] = kEofMark;
+  rc = platform::FileWrite(h, memoBlock, sizeof memoBlock);
+  int closeRc = platform::FileClose(h);
+  if (rc == 0) rc = closeRc;
+  if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), memoName + " [CreateDbf]");
+}
+
+}  // namespace engine

@@ -1,0 +1,330 @@
+#include "engine/record_image.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "base/date_math.h"
+#include "base/national.h"
+#include "base/real48.h"
+#include "base/rounding.h"
+
+namespace engine {
+namespace {
+
+std::uint16_t ImageBytes(const FieldDescriptor& f) {
+  switch (f.Type) {
+    case 'C': return static_cast<std::uint16_t>(f.Len + 1);
+    case 'D': return static_cast<std::uint16_t>(f.Len + 3);
+    case 'N': case 'F': return f.Dec > 0 ? 6 : 4;
+    case 'M': return 4;
+    case 'L': return 1;
+    default: return 0;
+  }
+}
+
+bool IsDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A number text: optional sign, digits with at most one point, at least one digit.
+bool IsDecimalText(std::string_view s, bool allowPoint) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  bool digit = false, point = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') digit = true;
+    else if (c == '.' && allowPoint && !point) point = true;
+    else return false;
+  }
+  return digit;
+}
+
+std::string_view SkipLeadingBlanks(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+double ReadReal(std::string_view text) {
+  std::string_view s = SkipLeadingBlanks(text);
+  if (!IsDecimalText(s, true)) return 0.0;
+  if (s[0] == '+') s.remove_prefix(1);
+  double v = 0.0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0.0;
+  return v;
+}
+
+std::int32_t ReadInteger(std::string_view text) {
+  std::string_view s = SkipLeadingBlanks(text);
+  if (!IsDecimalText(s, false)) return 0;
+  if (s[0] == '+') s.remove_prefix(1);
+  std::int32_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0;
+  return v;
+}
+
+// Writes text right-aligned in the field, or asterisks when it does not fit.
+void PutRightAligned(std::uint8_t* field, std::size_t len, std::string_view text) {
+  if (text.size() > len) {
+    std::memset(field, '*', len);
+    return;
+  }
+  std::size_t pad = len - text.size();
+  std::memset(field, ' ', pad);
+  std::memcpy(field + pad, text.data(), text.size());
+}
+
+std::string RealText(double v, int dec) {
+  double r = base::RoundTo(v, dec);
+  char buf[600];
+  auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, dec);
+  if (res.ec != std::errc()) return std::string(300, '*');
+  return std::string(buf, res.ptr);
+}
+
+char DateSeparator(int format) {
+  switch (format) {
+    case 0: case 2: return '/';
+    case 3: return '-';
+    default: return '.';
+  }
+}
+
+// Image text of a date field's stored text (YYYYMMDD).
+std::string DateImage(std::string_view stored) {
+  char t[8];
+  std::memset(t, ' ', 8);
+  std::memcpy(t, stored.data(), std::min<std::size_t>(stored.size(), 8));
+  bool blank = true;
+  for (char c : t)
+    if (c != ' ') blank = false;
+  int format = base::DateFormat;
+  char sep = DateSeparator(format);
+  std::string year = base::CenturyOn ? std::string(t, 4) : std::string(t + 2, 2);
+  std::string month(t + 4, 2), day(t + 6, 2);
+  if (blank) {
+    year.assign(year.size(), ' ');
+    month = day = "  ";
+  }
+  if (format == 1) return year + sep + month + sep + day;
+  if (format == 0) return month + sep + day + sep + year;
+  return day + sep + month + sep + year;
+}
+
+bool BlankDateImage(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '/' && c != '-' && c != '.') return false;
+  return true;
+}
+
+// Stored text (8 characters) of a date image; old is the field's text before
+// the write, whose century stays when the two-digit date did not change.
+std::string DateStored(std::string_view s, std::string_view old) {
+  if (BlankDateImage(s)) return std::string(8, ' ');
+  std::size_t n = base::CenturyOn ? 4 : 2;
+  auto part = [&](std::size_t pos1, std::size_t count) -> std::string {
+    if (pos1 == 0 || pos1 > s.size()) return std::string();
+    return std::string(s.substr(pos1 - 1, count));
+  };
+  std::string year, month, day;
+  int format = base::DateFormat;
+  if (format == 0) {
+    year = part(7, n); month = part(1, 2); day = part(4, 2);
+  } else if (format == 1) {
+    year = part(1, n); month = part(n + 2, 2); day = part(n + 5, 2);
+  } else {
+    year = part(7, n); month = part(4, 2); day = part(1, 2);
+  }
+  std::string joined = year + month + day;
+  // Only a date of digits is a date; anything else is stored as the blank date.
+  if (!IsDigits(joined) || (joined.size() != 6 && joined.size() != 8)) return std::string(8, ' ');
+  if (joined.size() == 6) {
+    if (old.size() >= 8 && IsDigits(old.substr(0, 8)) && old.substr(2, 6) == joined)
+      joined = std::string(old.substr(0, 2)) + joined;
+    else
+      joined = std::to_string(base::CenturyOfYear((joined[0] - '0') * 10 + (joined[1] - '0')) / 100) + joined;
+  }
+  return joined.substr(0, 8);
+}
+
+void PutImageString(std::uint8_t* img, std::size_t capacity, std::string_view s) {
+  std::size_t n = std::min(s.size(), capacity);
+  img[0] = static_cast<std::uint8_t>(n);
+  std::memcpy(img + 1, s.data(), n);
+  if (n < capacity) std::memset(img + 1 + n, 0, capacity - n);
+}
+
+bool Convertible(const WorkArea* a) {
+  return a != nullptr && !a->Virtual && a->UserBuf != nullptr &&
+         a->RecBuf.size() >= a->RecLen && a->UserSize == UserRecordSize(*a);
+}
+
+}  // namespace
+
+std::uint16_t UserRecordSize(const WorkArea& area) {
+  unsigned size = 1;
+  for (const FieldDescriptor& f : area.Fields) size += ImageBytes(f);
+  return static_cast<std::uint16_t>(size);
+}
+
+void UnpackRecord() {
+  WorkArea* a = CurrentWorkArea();
+  if (!Convertible(a)) return;
+  const std::uint8_t* raw = a->RecBuf.data();
+  std::uint8_t* img = a->UserBuf;
+  img[0] = raw[0] == '*' ? 1 : 0;
+  std::size_t pos = 1;
+  for (const FieldDescriptor& f : a->Fields) {
+    std::string_view text(reinterpret_cast<const char*>(raw) + f.Offset, f.Len);
+    std::uint8_t* p = img + pos;
+    switch (f.Type) {
+      case 'C': PutImageString(p, f.Len, text); break;
+      case 'D': PutImageString(p, f.Len + 2u, DateImage(text)); break;
+      case 'N': case 'F':
+        if (f.Dec > 0) {
+          base::Real48 r = base::Real48::FromDouble(ReadReal(text));
+          std::memcpy(p, r.bytes, 6);
+        } else {
+          std::int32_t v = ReadInteger(text);
+          std::memcpy(p, &v, 4);
+        }
+        break;
+      case 'M': {
+        std::int32_t v = ReadInteger(text);
+        std::memcpy(p, &v, 4);
+        break;
+      }
+      case 'L': {
+        char c = f.Len > 0 ? text[0] : ' ';
+        p[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
+        break;
+      }
+      default: break;
+    }
+    pos += ImageBytes(f);
+  }
+}
+
+void PackRecord() {
+  WorkArea* a = CurrentWorkArea();
+  if (!Convertible(a)) return;
+  std::uint8_t* raw = a->RecBuf.data();
+  const std::uint8_t* img = a->UserBuf;
+  raw[0] = img[0] != 0 ? '*' : ' ';
+  std::size_t pos = 1;
+  for (const FieldDescriptor& f : a->Fields) {
+    std::uint8_t* field = raw + f.Offset;
+    const std::uint8_t* p = img + pos;
+    switch (f.Type) {
+      case 'C': {
+        std::size_t n = std::min<std::size_t>(p[0], f.Len);
+        std::memcpy(field, p + 1, n);
+        std::memset(field + n, ' ', f.Len - n);
+        break;
+      }
+      case 'D': {
+        std::size_t n = std::min<std::size_t>({std::size_t{p[0]}, std::size_t{10}, std::size_t{f.Len + 2u}});
+        std::string old(reinterpret_cast<const char*>(field), f.Len);
+        std::string stored = DateStored(std::string_view(reinterpret_cast<const char*>(p + 1), n), old);
+        std::size_t m = std::min<std::size_t>(stored.size(), f.Len);
+        std::memcpy(field, stored.data(), m);
+        std::memset(field + m, ' ', f.Len - m);
+        break;
+      }
+      case 'N': case 'F':
+        if (f.Dec > 0) {
+          base::Real48 r;
+          std::memcpy(r.bytes, p, 6);
+          PutRightAligned(field, f.Len, RealText(r.ToDouble(), f.Dec));
+        } else {
+          std::int32_t v;
+          std::memcpy(&v, p, 4);
+          PutRightAligned(field, f.Len, std::to_string(v));
+        }
+        break;
+      case 'M': {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        PutRightAligned(field, f.Len, std::to_string(v));
+        break;
+      }
+      case 'L':
+        if (f.Len > 0) {
+          field[0] = p[0] != 0 ? 'T' : 'F';
+          if (f.Len > 1) std::memset(field + 1, ' ', f.Len - 1u);
+        }
+        break;
+      default: break;
+    }
+    pos += ImageBytes(f);
+  }
+}
+
+void ClearRecord() {
+  if (CheckDbInUse("ClearRecord")) return;
+  WorkArea* a = CurrentWorkArea();
+  if (a->Virtual && a->Fields.empty()) {
+    std::fill(a->RecBuf.begin(), a->RecBuf.end(), 0);
+    return;
+  }
+  if (!Convertible(a)) return;
+  std::uint8_t* img = a->UserBuf;
+  img[0] = 0;
+  std::size_t pos = 1;
+  int format = base::DateFormat;
+  std::string blankDate = base::CenturyOn ? "  /  /    " : "  /  /  ";
+  if (format == 1 || format >= 4) blankDate[2] = blankDate[5] = '.';
+  else if (format == 3) blankDate[2] = blankDate[5] = '-';
+  for (const FieldDescriptor& f : a->Fields) {
+    std::uint8_t* p = img + pos;
+    switch (f.Type) {
+      case 'C': PutImageString(p, f.Len, std::string(f.Len, ' ')); break;
+      case 'D': PutImageString(p, f.Len + 2u, blankDate); break;
+      case 'N': case 'F': case 'M': std::memset(p, 0, ImageBytes(f)); break;
+      case 'L': p[0] = 0; break;
+      default: break;
+    }
+    pos += ImageBytes(f);
+  }
+}
+
+char FieldType(std::uint8_t n) {
+  if (CheckDbInUse("FieldType()")) return ' ';
+  const WorkArea* a = CurrentWorkArea();
+  if (n < 1 || n > a->Fields.size()) {
+    SetDbfError(220, "Invalid field number. [FieldType(" + std::to_string(n) + ")]");
+    return ' ';
+  }
+  return a->Fields[n - 1].Type;
+}
+
+void* FieldAddress(std::uint8_t n) {
+  if (CheckDbInUse("FieldAddress()")) return nullptr;
+  WorkArea* a = CurrentWorkArea();
+  if (n > a->Fields.size()) {
+    SetDbfError(220, "Invalid field number. [FieldAddress(" + std::to_string(n) + ")]");
+    return nullptr;
+  }
+  std::size_t pos = 0;
+  if (n >= 1) {
+    pos = 1;
+    for (std::size_t i = 0; i + 1 < n; ++i) pos += ImageBytes(a->Fields[i]);
+  }
+  return a->UserBuf + pos;
+}
+
+std::uint8_t FieldCount() {
+  if (CheckDbInUse("FieldCount()")) return 0;
+  return static_cast<std::uint8_t>(CurrentWorkArea()->Fields.size());
+}
+
+}  // namespace engine

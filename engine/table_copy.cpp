@@ -1,0 +1,202 @@
+#include "engine/table_copy.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/errors.h"
+#include "engine/dbf_file.h"
+#include "engine/navigation.h"
+#include "engine/record_image.h"
+#include "engine/table_use.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/textwin.h"
+
+namespace engine {
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// True, after error 214, when the table path is open in any area (1 to 35).
+bool OpenAnywhere(const std::string& path, std::string_view routine) {
+  for (std::size_t i = 1; i < Areas.size(); ++i) {
+    if (Areas[i] != nullptr && SameFile(Areas[i]->Path, path)) {
+      SetDbfError(214, "File: " + path + " is already in use. [" + std::string(routine) + "]");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AskYesNo() {
+  for (;;) {
+    char c = static_cast<char>(platform::ReadKeyWord() & 0xFF);
+    if (c == 'Y' || c == 'y') return true;
+    if (c == 'N' || c == 'n') return false;
+  }
+}
+
+void WriteCount(int x, int y, long copied) {
+  platform::GotoXY(x, y);
+  platform::Write(std::to_string(copied) + " Records copied.");
+}
+
+std::int64_t FieldPos(const WorkArea& a, std::int32_t n, std::uint8_t field) {
+  std::int64_t pos = static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(n - 1) * a.RecLen;
+  if (field > 0) pos += a.Fields[field - 1].Offset;
+  return pos;
+}
+
+// Byte offset of each memo field in the native image.
+std::vector<std::size_t> MemoImageOffsets(const WorkArea& a) {
+  std::vector<std::size_t> out;
+  std::size_t pos = 1;
+  for (const FieldDescriptor& f : a.Fields) {
+    if (f.Type == 'M') out.push_back(pos);
+    switch (f.Type) {
+      case 'C': pos += f.Len + 1u; break;
+      case 'D': pos += f.Len + 3u; break;
+      case 'N': case 'F': pos += f.Dec > 0 ? 6 : 4; break;
+      case 'M': pos += 4; break;
+      case 'L': pos += 1; break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void CopyTo(std::string_view name, FilterProc condition) {
+  const std::string routine = "CopyTo";
+  if (CheckDbInUse(routine)) return;
+  base::ErrorCode = 0;
+  const std::uint8_t source = base::CurrentArea;
+  WorkArea& src = *CurrentWorkArea();
+  std::string given(name);
+  if (src.Virtual && src.Fields.empty()) {
+    SetDbfError(1100, "Virtual file has no structure to copy. [CopyTo(" + given + ")]");
+    return;
+  }
+  if (src.HasMemo && MemoHooks.CopyMemo == nullptr) {
+    SetDbfError(220, "Memo unit MEMO not linked into program. [CopyTo(" + given + ")]");
+    return;
+  }
+  std::string target = TableFullPath(given);
+  if (target.empty()) {
+    SetDbfError(2, "Error writing " + given + ". [CreateDbf]");
+    return;
+  }
+  // Creating the target replaces its file: never one that a work area holds.
+  if (OpenAnywhere(target, routine)) return;
+  if (SafetyOn && platform::FileExists(target)) {
+    platform::Write("Overwrite " + target + " ?  [y/n] ");
+    if (!AskYesNo()) return;
+    platform::WriteLn();
+  }
+  int x = platform::WhereX(), y = platform::WhereY();
+  std::vector<FieldDescriptor> fields = src.Fields;
+  WorkArea scratch;
+  CreateDbf(scratch, target, static_cast<std::uint8_t>(fields.size()), fields);
+  if (base::ErrorCode != 0) return;
+
+  base::CurrentArea = kCopyArea;
+  UseTable(target, "?COPYTO?", nullptr, 0);
+  WorkArea* dst = Areas[kCopyArea];
+  base::CurrentArea = source;
+  if (base::ErrorCode != 0 || dst == nullptr) {
+    base::CurrentArea = kCopyArea;
+    CloseArea();
+    base::CurrentArea = source;
+    return;
+  }
+  const std::vector<std::size_t> memoOffsets = src.HasMemo ? MemoImageOffsets(src) : std::vector<std::size_t>();
+  long copied = 0;
+  if (TalkOn) WriteCount(x, y, copied);
+  if (condition == nullptr) GoTop();
+  bool holds = condition == nullptr || condition();
+  bool failed = base::ErrorCode != 0;
+  while (!failed && holds && !dEOF()) {
+    std::memcpy(dst->UserBuf, src.UserBuf, src.UserSize);
+    // The date texts as the source holds them, so that centuries carry over.
+    std::memcpy(dst->RecBuf.data(), src.RecBuf.data(), std::min(dst->RecBuf.size(), src.RecBuf.size()));
+    base::CurrentArea = kCopyArea;
+    for (std::size_t off : memoOffsets) {
+      std::int32_t block;
+      std::memcpy(&block, src.UserBuf + off, 4);
+      std::int32_t copy = MemoHooks.CopyMemo(src, block);
+      std::memcpy(dst->UserBuf + off, &copy, 4);
+    }
+    if (base::ErrorCode == 0) {
+      PackRecord();
+      if (!AppendDbfRecord(*dst)) failed = true;
+    } else {
+      failed = true;
+    }
+    base::CurrentArea = source;
+    if (failed) break;
+    ++copied;
+    if (TalkOn) WriteCount(x, y, copied);
+    SKIP(1);
+    if (base::ErrorCode != 0) break;
+    if (condition) holds = condition();
+  }
+  if (TalkOn) platform::WriteLn();
+  std::uint16_t code = base::ErrorCode;
+  std::string msg = base::ErrorMsg;
+  base::CurrentArea = kCopyArea;
+  CloseArea();
+  base::CurrentArea = source;
+  if (code != 0 && base::ErrorCode == 0) {
+    base::ErrorCode = code;
+    base::ErrorMsg = msg;
+  }
+}
+
+std::string Peek(std::uint8_t field, std::int32_t n) {
+  if (CheckDbInUse("Peek")) return std::string();
+  WorkArea& a = *CurrentWorkArea();
+  if (a.Virtual) {
+    SetDbfError(1100, "Operation cannot be used on virtual files. [Peek]");
+    return std::string();
+  }
+  if (n < 1 || n > a.Count || field > a.Fields.size()) return std::string();
+  SpinnerStep();
+  std::size_t len = field == 0 ? 1 : a.Fields[field - 1].Len;
+  std::string out(len, '\0');
+  std::size_t got = 0;
+  int rc = platform::FileSeek(a.File, FieldPos(a, n, field));
+  if (rc == 0) rc = platform::FileRead(a.File, out.data(), len, got);
+  if (rc == 0 && got < len) rc = 100;
+  out.resize(rc == 0 ? len : 0);
+  base::ErrorCode = static_cast<std::uint16_t>(rc);
+  return out;
+}
+
+void Poke(std::string_view text, std::uint8_t field, std::int32_t n) {
+  if (CheckDbInUse("Poke")) return;
+  WorkArea& a = *CurrentWorkArea();
+  if (a.Virtual) {
+    SetDbfError(1100, "Operation cannot be used on virtual files. [Poke]");
+    return;
+  }
+  if (n < 1 || n > a.Count || field > a.Fields.size()) return;
+  SpinnerStep();
+  std::size_t len = field == 0 ? 1 : a.Fields[field - 1].Len;
+  len = std::min(len, text.size());
+  int rc = 0;
+  if (len > 0) {
+    rc = platform::FileSeek(a.File, FieldPos(a, n, field));
+    if (rc == 0) rc = platform::FileWrite(a.File, text.data(), len);
+  }
+  base::ErrorCode = static_cast<std::uint16_t>(rc);
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/work_area.h"
+
+#include <string>
+
+#include "base/errors.h"
+
+namespace engine {
+
+std::array<WorkArea*, 36> Areas{};
+
+bool DeletedOn = false;
+bool TalkOn = false;
+bool SpinnerOn = false;
+bool SafetyOn = false;
+bool FlushOn = false;
+bool RecountOnOpen = false;
+platform::OpenMode FileOpenMode = platform::OpenMode::ReadWrite;
+
+WorkArea* CurrentWorkArea() {
+  unsigned n = base::CurrentArea;
+  return n < Areas.size() ? Areas[n] : nullptr;
+}
+
+void Set_Errors_On() { base::ShowErrors = true; }
+void Set_Errors_Off() { base::ShowErrors = false; }
+void Set_Deleted_On() { DeletedOn = true; }
+void Set_Talk_Off() { TalkOn = false; }
+void Set_Spinner_On() { SpinnerOn = true; }
+void Set_Spinner_Off() { SpinnerOn = false; }
+
+void SetDbfError(std::uint16_t code, std::string_view text) { base::SetBaseError(code, text); }
+
+void Select(std::uint8_t n) {
+  base::ErrorCode = 0;
+  if (n == 0) {
+    for (int i = 1; i <= kLastUserArea; ++i) {
+      if (Areas[i] == nullptr) {
+        base::CurrentArea = static_cast<std::uint8_t>(i);
+        return;
+      }
+    }
+    SetDbfError(220, "No free workarea available [Select(0)]");
+    return;
+  }
+  if (n > kLastUserArea) {
+    SetDbfError(220, "Invalid workarea selected = [Select(" + std::to_string(n) + ")]");
+    return;
+  }
+  base::CurrentArea = n;
+}
+
+bool CheckDbInUse(std::string_view routine) {
+  if (CurrentWorkArea() != nullptr) return false;
+  SetDbfError(215, "No database in use [" + std::string(routine) + "]  WorkArea = " +
+                       std::to_string(base::CurrentArea));
+  return true;
+}
+
+bool IsFileInUse(const std::string& fullPath, std::string_view routine) {
+  for (int i = 1; i <= kLastUserArea; ++i) {
+    if (i == base::CurrentArea || Areas[i] == nullptr) continue;
+    if (Areas[i]->Path == fullPath) {
+      SetDbfError(214, "File: " + fullPath + " is already in use. [" + std::string(routine) + "]");
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string CurrentDbfName() {
+  const WorkArea* a = CurrentWorkArea();
+  return a ? a->Path : std::string();
+}
+
+std::string CurrentAlias() {
+  const WorkArea* a = CurrentWorkArea();
+  return a ? a->Alias : std::string();
+}
+
+}  // namespace engine
