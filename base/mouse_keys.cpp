@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
+#include "platform/textwin.h"
 #include "platform/video.h"
 
 namespace base {
@@ -151,9 +152,12 @@ std::uint8_t ReadKeyMouse() {
     }
     if (KeyAtFront()) break;
     if (MouseAvailable && MouseAtFront()) continue;
-    // Sleeps until input comes (a headless run whose key script is used up
-    // ends here).
-    platform::WaitInput(kPollMs);
+    // A program's idle procedure keeps being called a few milliseconds apart
+    // (the delay shows the screen and is a safe point for signals); otherwise
+    // the wait sleeps until input comes (a headless run whose key script is
+    // used up ends there).
+    if (MouseIdleHook != nullptr && MouseIdleHook != NoIdle) platform::Delay(kPollMs);
+    else platform::WaitInput(kPollMs);
   }
 
   while (!seen) {
