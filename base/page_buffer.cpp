@@ -121,13 +121,19 @@ void SendFormFeed() {
     if ((status & (platform::kPrnSelected | platform::kPrnIoError | platform::kPrnPaperOut | platform::kPrnTimeOut)) ==
         platform::kPrnSelected)
       return;
+    // The question goes on the top screen row whatever text window is
+    // current; the row, the window and the cursor are put back.
     const int x = platform::WhereX(), y = platform::WhereY();
+    const int left = platform::WindowLeft(), top = platform::WindowTop();
+    const int right = platform::WindowRight(), bottom = platform::WindowBottom();
     platform::Cell topRow[platform::kScreenCols];
     platform::GetCells(0, topRow, platform::kScreenCols);
+    platform::Window(1, 1, platform::kScreenCols, platform::VideoRows());
     platform::GotoXY(1, 1);
     platform::Write("\a[" + std::to_string(status) + "] Printer is not available. Abort, Retry, or Ignore? ");
     std::uint8_t key = GetKey();
     if (key == 0) GetKey();  // the scan code of an extended key
+    platform::Window(left, top, right, bottom);
     platform::GotoXY(x, y);
     if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
     if (key == 'A') {

@@ -95,9 +95,14 @@ void WaitForPrinter() {
   if (PrinterWaitFlag == 0) return;
   std::uint8_t status = PrinterStatus(PrinterPort);
 
+  // The prompt goes on the top screen row whatever text window is current;
+  // the row, the window and the cursor are put back afterwards.
   const int x = platform::WhereX(), y = platform::WhereY();
+  const int left = platform::WindowLeft(), top = platform::WindowTop();
+  const int right = platform::WindowRight(), bottom = platform::WindowBottom();
   platform::Cell topRow[platform::kScreenCols];
   platform::GetCells(0, topRow, platform::kScreenCols);
+  platform::Window(1, 1, platform::kScreenCols, platform::VideoRows());
   platform::GotoXY(1, 1);
   platform::ClrEol();
   platform::Write(StatusText(status));
@@ -114,12 +119,13 @@ void WaitForPrinter() {
   } while (PrinterStatus(PrinterPort) != 16 && key != kEsc);
 
   platform::PutCells(0, topRow, platform::kScreenCols);
+  platform::Window(left, top, right, bottom);
+  platform::GotoXY(x, y);
   if (key == kEsc) {
     SetPrinterError(kAborted, "Program Aborted by User due to Printer Error.");
   } else {
     ErrorCode = 0;
   }
-  platform::GotoXY(x, y);
 }
 
 void PrinterOutput() {

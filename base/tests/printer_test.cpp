@@ -187,15 +187,21 @@ TEST_F(PrinterDevice, PaperOutWaitsThenResumesWithTheSameByteAndPutsTheRowBack) 
   base::PrinterWrite("AB");
   platform::SimulatePrinterFault(0, platform::PrinterFault::PaperOut);
   gIdleAction = IdleAction::ClearFaultAfterTwo;
-  platform::GotoXY(7, 9);
+  platform::Window(11, 10, 70, 15);  // a text window away from the top
+  platform::GotoXY(7, 3);
   base::PrinterWrite("CD");
   ASSERT_GE(gTopRows.size(), 2u);
   EXPECT_EQ(gTopRows[0], Padded(std::string("Paper OUT.") + kWaitText));
   EXPECT_EQ(base::ErrorCode, 0);
   EXPECT_EQ(platform::ScreenRowBytes(1), std::string(80, '='));
   EXPECT_EQ(platform::CellAttr(platform::GetCell(1, 1)), 0x1E);
+  EXPECT_EQ(platform::ScreenRowBytes(10), std::string(80, ' '));
+  EXPECT_EQ(platform::WindowLeft(), 11);
+  EXPECT_EQ(platform::WindowTop(), 10);
+  EXPECT_EQ(platform::WindowRight(), 70);
+  EXPECT_EQ(platform::WindowBottom(), 15);
   EXPECT_EQ(platform::WhereX(), 7);
-  EXPECT_EQ(platform::WhereY(), 9);
+  EXPECT_EQ(platform::WhereY(), 3);
   EXPECT_EQ(Printed(), "ABCD");
 }
 
