@@ -1,0 +1,314 @@
+#include "engine/index_file.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/errors.h"
+#include "platform/files.h"
+
+namespace engine {
+
+AreaIndexes IndexAreas[kIndexAreas + 1];
+
+bool KeyFound = false;
+bool ExactKeys = false;
+std::uint8_t SoundexLength = 4;
+bool FlushAfterWrite = false;
+std::uint8_t WorkOrder = 1;
+bool NearestMode = false;
+bool IndexOnlyFind = false;
+bool AtFirst = false;
+bool AtLast = false;
+bool WentLeft = false;
+bool ShowIndexProgress = false;
+
+namespace {
+
+void Put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::int32_t s) {
+  auto v = static_cast<std::uint32_t>(s);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint16_t Get16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::int32_t Get32(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+  return static_cast<std::int32_t>(v);
+}
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+[[noreturn]] void DosError(int code, const std::string& text) {
+  IndexError(static_cast<std::uint16_t>(code), text);
+}
+
+}  // namespace
+
+void IndexNode::SetKey(std::string_view k) {
+  std::size_t n = std::min<std::size_t>(k.size(), kMaxKeyLen);
+  std::memset(Key, 0, sizeof Key);
+  std::memcpy(Key, k.data(), n);
+  KeyLen = static_cast<std::uint8_t>(n);
+}
+
+void EncodeHeader(const IndexHeader& h, std::uint8_t* out) {
+  std::memset(out, 0, kHeaderBytes);
+  Put16(out + 0, h.Signature);
+  Put32(out + 2, h.FirstRec);
+  Put32(out + 6, h.LastRec);
+  out[10] = h.KeyLen;
+  Put32(out + 13, h.RecCount);
+}
+
+IndexHeader DecodeHeader(const std::uint8_t* in) {
+  IndexHeader h;
+  h.Signature = Get16(in + 0);
+  h.FirstRec = Get32(in + 2);
+  h.LastRec = Get32(in + 6);
+  h.KeyLen = in[10];
+  h.RecCount = Get32(in + 13);
+  return h;
+}
+
+void EncodeNode(const IndexNode& n, int keyLen, std::uint8_t* out) {
+  Put32(out + 0, n.RecNo);
+  Put32(out + 4, n.NodeNo);
+  Put32(out + 8, n.Right);
+  Put32(out + 12, n.Left);
+  Put32(out + 16, n.Parent);
+  out[20] = static_cast<std::uint8_t>(keyLen);
+  std::memset(out + 21, 0, static_cast<std::size_t>(keyLen));
+  std::memcpy(out + 21, n.Key, std::min<std::size_t>(n.KeyLen, static_cast<std::size_t>(keyLen)));
+}
+
+IndexNode DecodeNode(const std::uint8_t* in, int keyLen) {
+  IndexNode n;
+  n.RecNo = Get32(in + 0);
+  n.NodeNo = Get32(in + 4);
+  n.Right = Get32(in + 8);
+  n.Left = Get32(in + 12);
+  n.Parent = Get32(in + 16);
+  n.KeyLen = in[20];
+  std::memcpy(n.Key, in + 21, static_cast<std::size_t>(keyLen));
+  return n;
+}
+
+[[noreturn]] void IndexError(std::uint16_t code, std::string_view text) {
+  std::string t(text.substr(0, 255));
+  base::SetBaseError(code, t);
+  throw IndexUnwind{};
+}
+
+[[noreturn]] void CorruptIndex(const IndexControl& idx, std::string_view what) {
+  IndexError(222, "Index file corrupted. \r\n" + std::string(what) + " " + idx.Name);
+}
+
+std::string NumText(long long n) { return std::to_string(n); }
+
+IndexControl* OrderControl(int order) {
+  int a = base::CurrentArea;
+  if (a < 1 || a > kIndexAreas || order < 1 || order > kMaxOrders) return nullptr;
+  return IndexAreas[a].Active[static_cast<std::size_t>(order)];
+}
+
+bool IsControlling(const IndexControl& idx) {
+  if (idx.Area < 1 || idx.Area > kIndexAreas) return false;
+  return IndexAreas[idx.Area].Active[1] == &idx;
+}
+
+bool TablePresent() {
+  if (!base::TableHooks.CurrentDbfName || !base::TableHooks.RecCount ||
+      !base::TableHooks.RecNo || !base::TableHooks.GoPhysical)
+    return false;
+  return !base::TableHooks.CurrentDbfName().empty();
+}
+
+std::string TablePath() {
+  return base::TableHooks.CurrentDbfName ? base::TableHooks.CurrentDbfName() : std::string();
+}
+
+std::int64_t StepLimit(const IndexControl& idx) { return idx.FileRecords + 2; }
+
+IndexNode ScratchNode(std::int32_t parent) {
+  IndexNode n;
+  n.NodeNo = -1;
+  n.Parent = parent;
+  return n;
+}
+
+namespace {
+
+IndexNode* CacheSlot(IndexControl& idx, std::int32_t n) {
+  if (n < 1 || n > kCacheSlots || !IsControlling(idx)) return nullptr;
+  auto& cache = IndexAreas[idx.Area].Cache;
+  if (!cache) return nullptr;
+  return &(*cache)[static_cast<std::size_t>(n)];
+}
+
+IndexNode ReadFromFile(IndexControl& idx, std::int32_t n) {
+  std::uint8_t buf[kNodeBufBytes];
+  auto size = static_cast<std::size_t>(idx.NodeSize);
+  if (platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize) != 0)
+    DosError(100, "Error reading index file: " + idx.Name);
+  std::size_t got = 0;
+  int rc = platform::FileRead(idx.Handle, buf, size, got);
+  if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
+  if (got != size) CorruptIndex(idx, "Node " + NumText(n) + " cut short in");
+  IndexNode node = DecodeNode(buf, idx.KeyLen);
+  if (node.NodeNo != n || node.KeyLen != idx.KeyLen)
+    CorruptIndex(idx, "Node " + NumText(n) + " does not hold itself in");
+  auto bad = [&](std::int32_t link) { return link < 0 || link >= idx.FileRecords || link == n; };
+  if (bad(node.Left) || bad(node.Right) || (node.Parent != 0 && bad(node.Parent)) ||
+      (n == 1 && node.Parent != 0) || (n != 1 && node.Parent == 0))
+    CorruptIndex(idx, "Node " + NumText(n) + " links outside the tree in");
+  return node;
+}
+
+}  // namespace
+
+IndexNode ReadNode(IndexControl& idx, int order, std::int32_t n) {
+  if (n == -1) return idx.Cur.NodeNo == -1 ? idx.Cur : ScratchNode(0);
+  if (n == 0)
+    IndexError(254, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
+                        NumText(order) + " " + idx.Name);
+  if (n < 0 || n >= idx.FileRecords) CorruptIndex(idx, "Node " + NumText(n) + " past the end of");
+  if (IndexNode* slot = CacheSlot(idx, n)) {
+    if (slot->NodeNo == 0) *slot = ReadFromFile(idx, n);
+    return *slot;
+  }
+  return ReadFromFile(idx, n);
+}
+
+IndexNode& LoadNode(IndexControl& idx, int order, std::int32_t n) {
+  if (n == -1) {
+    if (idx.Cur.NodeNo != -1) idx.Cur = ScratchNode(0);
+    return idx.Cur;
+  }
+  IndexNode node = ReadNode(idx, order, n);
+  idx.Cur = node;
+  return idx.Cur;
+}
+
+void WriteNode(IndexControl& idx, const IndexNode& node) {
+  std::uint8_t buf[kNodeBufBytes];
+  EncodeNode(node, idx.KeyLen, buf);
+  std::int32_t n = node.NodeNo;
+  if (n < 1) IndexError(254, "Invalid Node Number (" + NumText(n) + ") in " + idx.Name);
+  if (platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize) != 0)
+    DosError(100, "Error reading index file: " + idx.Name);
+  int rc = platform::FileWrite(idx.Handle, buf, static_cast<std::size_t>(idx.NodeSize));
+  if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
+  if (n >= idx.FileRecords) idx.FileRecords = n + 1;
+  if (IndexNode* slot = CacheSlot(idx, n)) *slot = DecodeNode(buf, idx.KeyLen);
+  if (idx.Cur.NodeNo == n) idx.Cur = DecodeNode(buf, idx.KeyLen);
+  if (FlushAfterWrite) FlushIndexFile(idx);
+  idx.Dirty = true;
+}
+
+void WriteIndexHeader(IndexControl& idx) {
+  std::uint8_t buf[kNodeBufBytes] = {};
+  EncodeHeader(idx.Header, buf);
+  if (platform::FileSeek(idx.Handle, 0) != 0) DosError(100, "Error writing index file: " + idx.Name);
+  int rc = platform::FileWrite(idx.Handle, buf, static_cast<std::size_t>(idx.NodeSize));
+  if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
+  if (idx.FileRecords < 1) idx.FileRecords = 1;
+  idx.Dirty = false;
+}
+
+void FlushIndexFile(IndexControl& idx) {
+  int rc = platform::FileCommit(idx.Handle);
+  if (rc != 0) DosError(rc, "Unable to flush file  [Index4.FlushFile]");
+}
+
+bool IsBlankName(std::string_view name) {
+  for (char c : name)
+    if (c != ' ') return false;
+  return true;
+}
+
+IndexName ParseIndexName(std::string_view name) {
+  IndexName r;
+  std::string upper = Upper(name);
+  std::string spelt(name);
+  auto take = [&](const char* opt) {
+    std::size_t p = upper.find(opt);
+    if (p == std::string::npos) return false;
+    std::size_t n = std::strlen(opt);
+    upper.erase(p, n);
+    spelt.erase(p, n);
+    return true;
+  };
+  r.NoCache = take(" NOCACHE");
+  r.Soundex = take(" SOUNDEX");
+  r.Descending = take(" DESCENDING");
+  auto trim = [](std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
+    std::size_t e = s.find_last_not_of(' ');
+    s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+  };
+  trim(spelt);
+  r.Given = Upper(spelt);
+  for (char& c : spelt)
+    if (c == '\\') c = '/';
+  std::string base = spelt.substr(spelt.rfind('/') == std::string::npos ? 0 : spelt.rfind('/') + 1);
+  if (base.find('.') == std::string::npos) spelt += ".IND";
+  std::filesystem::path p(spelt);
+  if (!p.is_absolute()) {
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    p = cwd / p;
+  }
+  p = p.lexically_normal();
+  r.DiskPath = platform::ResolvePath(p.string());
+  r.Name = Upper(p.string());
+  return r;
+}
+
+int FindOpenIndex(const std::string& fullName, int* orderOut) {
+  for (int a = 1; a <= kSearchedAreas; ++a)
+    for (int o = 1; o <= kMaxOrders; ++o) {
+      IndexControl* c = IndexAreas[a].Active[static_cast<std::size_t>(o)];
+      if (c && c->Name == fullName) {
+        if (orderOut) *orderOut = o;
+        return a;
+      }
+    }
+  return 0;
+}
+
+void ReadIndexHeader(IndexControl& idx) {
+  std::uint8_t buf[kNodeBufBytes];
+  std::int64_t size = 0;
+  int rc = platform::FileSize(idx.Handle, size);
+  if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
+  if (platform::FileSeek(idx.Handle, 0) != 0) DosError(100, "Error reading index file: " + idx.Name);
+  std::size_t got = 0;
+  rc = platform::FileRead(idx.Handle, buf, kHeaderBytes, got);
+  if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
+  if (got != static_cast<std::size_t>(kHeaderBytes)) CorruptIndex(idx, "File too short:");
+  idx.Header = DecodeHeader(buf);
+  idx.Bof = idx.Header.FirstRec == 0;
+  idx.Eof = idx.Header.LastRec == 0;
+  idx.KeyLen = idx.Header.KeyLen;
+  idx.NodeSize = idx.KeyLen + kNodeFixedBytes;
+  if (idx.Header.Signature != kIndexSignature)
+    IndexError(223, "Index file version mismatch: " + idx.Name);
+  if (idx.KeyLen > kMaxKeyLen) CorruptIndex(idx, "Key length " + NumText(idx.KeyLen) + " too long in");
+  idx.FileRecords = size / idx.NodeSize;
+  if (idx.FileRecords < 2) CorruptIndex(idx, "File too short:");
+  if (idx.FileRecords > 0x7FFFFFFF) CorruptIndex(idx, "File too long:");
+  idx.Cur = IndexNode{};
+}
+
+}  // namespace engine

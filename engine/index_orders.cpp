@@ -1,0 +1,352 @@
+#include "engine/index_orders.h"
+
+#include <memory>
+
+#include "base/errors.h"
+#include "base/exit_chain.h"
+#include "engine/index_build.h"
+#include "engine/index_file.h"
+#include "engine/index_search.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+namespace engine {
+
+namespace {
+
+void (*SavedExit)() = nullptr;
+
+std::int32_t TableRecCount() { return base::TableHooks.RecCount ? base::TableHooks.RecCount() : 0; }
+bool TableVisible() { return base::TableHooks.RecordVisible ? base::TableHooks.RecordVisible() : true; }
+void TableGo(std::int32_t n) {
+  if (base::TableHooks.GoPhysical) base::TableHooks.GoPhysical(n);
+}
+
+AreaIndexes& Area() { return IndexAreas[base::CurrentArea <= kIndexAreas ? base::CurrentArea : 0]; }
+
+void Forget(AreaIndexes& ar, IndexControl* c) {
+  for (auto& p : ar.Active)
+    if (p == c) p = nullptr;
+  for (auto& p : ar.Opened)
+    if (p == c) p = nullptr;
+}
+
+// What an open allocated; undone unless the open completes.
+struct OpenGuard {
+  AreaIndexes& ar;
+  IndexControl* ctl;
+  bool madeScratch = false;
+  bool madeCache = false;
+  bool done = false;
+  ~OpenGuard() {
+    if (done) return;
+    if (ctl->Handle >= 0) platform::FileClose(ctl->Handle);
+    if (madeCache) ar.Cache.reset();
+    if (madeScratch) ar.HasScratch = false;
+    Forget(ar, ctl);
+    delete ctl;
+  }
+};
+
+std::string OrderArgs(const std::string& name, int order) {
+  return "(<>," + name + "," + NumText(order) + ")]";
+}
+
+void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) {
+  int area = base::CurrentArea;
+  AreaIndexes& ar = Area();
+  int otherOrder = 0;
+  int otherArea = FindOpenIndex(nm.Name, &otherOrder);
+  if (otherArea != 0 && !(otherArea == area && otherOrder == order)) {
+    std::string other;
+    {
+      Restore<std::uint8_t> back(base::CurrentArea, static_cast<std::uint8_t>(otherArea));
+      other = TablePath();
+    }
+    IndexError(220, "Index file already open: " + nm.Name + " for " + other + "\n\r" +
+                        "Attempting to set index of same name for " + TablePath() + ". [Index_On]");
+  }
+  if (ar.Active[static_cast<std::size_t>(order)])
+    IndexError(254, "Internal error: IND pointer already allocated L:1145.");
+
+  int h = -1;
+  int rc = platform::FileOpen(nm.DiskPath, platform::OpenMode::ReadWrite, h);
+  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Unable to open index: " + nm.Name);
+  rc = platform::FileClose(h);
+  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error closing index file: " + nm.Name);
+
+  if (platform::MaxAvail() <= sizeof(IndexControl))
+    IndexError(217, "Insufficient memory to open index: " + nm.Name);
+  OpenGuard guard{ar, new IndexControl};
+  IndexControl& idx = *guard.ctl;
+  idx.Name = nm.Name;
+  idx.DiskPath = nm.DiskPath;
+  idx.Area = area;
+  if (order == 1) {
+    if (platform::MaxAvail() <= kNodeBufBytes) IndexError(217, "Insufficient memory to open index: " + nm.Name);
+    ar.HasScratch = true;
+    guard.madeScratch = true;
+    if (!nm.NoCache && platform::MaxAvail() > kCacheBytes) {
+      if (ar.Cache) IndexError(254, "Internal error: Cache already allocated  (L1275).");
+      ar.Cache = std::make_unique<std::array<IndexNode, kCacheSlots + 1>>();
+      guard.madeCache = true;
+    }
+  }
+  ar.Opened[static_cast<std::size_t>(order)] = &idx;
+  ar.Active[static_cast<std::size_t>(order)] = &idx;
+  idx.Dirty = false;
+  idx.Soundex = nm.Soundex;
+  idx.Descending = nm.Descending;
+  idx.NoCache = nm.NoCache;
+
+  rc = platform::FileOpen(nm.DiskPath, platform::OpenMode::ReadWrite, idx.Handle);
+  if (rc != 0) {
+    idx.Handle = -1;
+    IndexError(static_cast<std::uint16_t>(rc), "Error opening index file: " + nm.Name);
+  }
+  idx.KeyMaker = keyMaker;
+  ReadIndexHeader(idx);  // 223 for a foreign file, 222 for a damaged one
+  if (platform::MaxAvail() <= static_cast<std::size_t>(idx.KeyLen) + 1)
+    IndexError(217, "Insufficient memory to open index: " + nm.Name);
+  Restore<std::uint8_t> wo(WorkOrder, static_cast<std::uint8_t>(order));
+  if (idx.Header.RecCount != TableRecCount())
+    IndexError(222, "Index file corrupted. \r\nRecord count mismatch between " + nm.Name + " and " + TablePath());
+  CheckedKey(idx, order, " [Set_Index_To]");
+
+  if (TableRecCount() == 0) {
+    LoadNode(idx, order, 1);
+  } else {
+    std::int32_t rec = FindFirstRec();
+    if (order == 1) {
+      TableGo(rec);
+      std::int64_t limit = StepLimit(idx);
+      while (!TableVisible() && !idx.Eof) {
+        if (--limit < 0) CorruptIndex(idx, "Cycle of links in");
+        TableGo(NextKeyRec());
+      }
+    }
+  }
+  idx.SavedKey = MakeKey(area, order);
+  guard.done = true;
+}
+
+void SetIndexToBody(base::KeyMakerProc keyMaker, const std::string& name, int order) {
+  base::ErrorCode = 0;
+  if (order < 1 || order > kMaxOrders)
+    IndexError(220, "Index Order parameter out of range [Set_Index_To" + OrderArgs(name, order));
+  if (OrderControl(order)) CloseIndex(base::CurrentArea, order);
+  if (IsBlankName(name)) return;
+  IndexName nm = ParseIndexName(name);
+  if (!keyMaker)
+    IndexError(220, "Attempt to open index with NIL KeyMaker. [SET_INDEX_TO" + OrderArgs(nm.Given, order));
+  if (!TablePresent())
+    IndexError(215, "Attempt to open " + nm.Given + " index file with no DBF file open. [SET_INDEX_TO" +
+                        OrderArgs(nm.Given, order));
+  {
+    Restore<std::uint8_t> wo(WorkOrder, static_cast<std::uint8_t>(order));
+    if (order == 1) Area().SelectedOrder = 1;
+    OpenIndexFile(keyMaker, nm, order);
+  }
+  WorkOrder = 1;
+  SaveKeys();
+}
+
+void SetOrderToBody(int n) {
+  base::ErrorCode = 0;
+  std::string args = "[SET_ORDER_TO(" + NumText(n) + ")]";
+  if (!TablePresent()) IndexError(215, "No database open in current work area " + args);
+  AreaIndexes& ar = Area();
+  if (!ar.Active[1]) IndexError(221, "No primary index active. (DBF=" + TablePath() + ") " + args);
+  if (n == CurrentOrder()) return;
+  if (n < 1 || n > kMaxOrders)
+    IndexError(220, "Invalid Index Order Specified: SET_ORDER_TO. (DBF=" + TablePath() + ") " + args);
+  if (!ar.Opened[static_cast<std::size_t>(n)])
+    IndexError(221, "Index not open.. (DBF=" + TablePath() + ") " + args);
+  bool wasEof = ar.Active[1]->Eof;
+  for (int i = 1; i <= kMaxOrders; ++i) ar.Active[static_cast<std::size_t>(i)] = ar.Opened[static_cast<std::size_t>(i)];
+  ar.Active[1] = ar.Opened[static_cast<std::size_t>(n)];
+  ar.Active[static_cast<std::size_t>(n)] = ar.Opened[1];
+  if (ar.Cache) ar.Cache->fill(IndexNode{});
+  IndexControl& idx = *ar.Active[1];
+  if (TableRecCount() == 0) {
+    SaveKeys();
+    ar.SelectedOrder = static_cast<std::uint8_t>(n);
+    return;
+  }
+  Restore<std::uint8_t> wo(WorkOrder, 1);
+  if (wasEof) {
+    TableGo(TableRecCount() + 1);
+    FindLastRec();
+    std::int32_t last = idx.Cur.NodeNo > 0 ? idx.Cur.NodeNo : 0;
+    idx.Eof = true;
+    idx.Cur = ScratchNode(last);
+  } else {
+    SyncIndexToRecord();
+  }
+  SaveKeys();
+  ar.SelectedOrder = static_cast<std::uint8_t>(n);
+}
+
+// The slots: each one an entry of the module.
+void FindHook(const std::string& key) { FIND(key); }
+bool IndexActiveSlot() { return OrderControl(1) != nullptr; }
+void SyncIndexHook() { IndexEntryVoid([] { SyncIndexToRecord(); }); }
+std::int32_t NextKeyRecHook() { return IndexEntry<std::int32_t>(0, [] { return NextKeyRec(); }); }
+std::int32_t PrevKeyRecHook() { return IndexEntry<std::int32_t>(0, [] { return PrevKeyRec(); }); }
+std::int32_t FindFirstRecHook() { return IndexEntry<std::int32_t>(0, [] { return FindFirstRec(); }); }
+std::int32_t FindLastRecHook() { return IndexEntry<std::int32_t>(0, [] { return FindLastRec(); }); }
+bool IndexEofSlot() { return IndexEof(); }
+bool IndexBofSlot() { return IndexBof(); }
+void AppendKeysSlot() { IndexEntryVoid([] { AppendKeys(); }); }
+std::string IndexFileNameSlot(int& order) {
+  IndexControl* c = OrderControl(order);
+  return c ? c->Name : std::string();
+}
+void SaveKeysSlot() { IndexEntryVoid([] { SaveKeys(); }); }
+void ReplaceKeysSlot() { IndexEntryVoid([] { ReplaceKeys(); }); }
+base::KeyMakerProc KeyMakerOfSlot(int& order) {
+  IndexControl* c = OrderControl(order);
+  return c ? c->KeyMaker : nullptr;
+}
+void SetIndexBofSlot() { SetIndexBof(); }
+void SetIndexEofSlot() { SetIndexEof(); }
+void ReindexSlot() { REINDEX(); }
+void CloseIndexesSlot() { CloseIndexes(); }
+bool IsAscendingSlot(int& order) {
+  IndexControl* c = OrderControl(order);
+  return c ? !c->Descending : false;
+}
+bool IsSoundexSlot(int& order) {
+  IndexControl* c = OrderControl(order);
+  return c ? c->Soundex : false;
+}
+
+}  // namespace
+
+void SET_INDEX_TO(base::KeyMakerProc keyMaker, const std::string& name, int order) {
+  IndexEntryVoid([&] {
+    Restore<std::uint8_t> wo(WorkOrder);
+    SetIndexToBody(keyMaker, name, order);
+  });
+}
+
+void SET_ORDER_TO(int order) {
+  IndexEntryVoid([&] { SetOrderToBody(order); });
+}
+
+std::uint8_t CurrentOrder() {
+  return IndexEntry<std::uint8_t>(0, [] {
+    if (!TablePresent()) IndexError(215, "No database open in current work area [CurrentOrder]");
+    AreaIndexes& ar = Area();
+    for (int o = 1; o <= kMaxOrders; ++o)
+      if (ar.Active[static_cast<std::size_t>(o)]) return ar.SelectedOrder;
+    return static_cast<std::uint8_t>(0);
+  });
+}
+
+void IndexProgressOff() { ShowIndexProgress = false; }
+
+void CloseIndex(int area, int order) {
+  if (area < 1 || area > kIndexAreas || order < 1 || order > kMaxOrders) return;
+  AreaIndexes& ar = IndexAreas[area];
+  IndexControl* c = ar.Active[static_cast<std::size_t>(order)];
+  if (!c) return;
+  // Whatever happens to the header write or the close, the order is closed.
+  struct Release {
+    AreaIndexes& ar;
+    IndexControl* c;
+    bool first;
+    ~Release() {
+      if (c->Handle >= 0) platform::FileClose(c->Handle);
+      if (first) {
+        ar.Cache.reset();
+        ar.HasScratch = false;
+      }
+      Forget(ar, c);
+      delete c;
+    }
+  } release{ar, c, order == 1};
+  if (c->Dirty) WriteIndexHeader(*c);
+  int h = c->Handle;
+  c->Handle = -1;
+  int rc = platform::FileClose(h);
+  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error closing index file: " + c->Name);
+}
+
+void CloseIndexes() {
+  Restore<bool> quiet(base::ShowErrors, false);
+  int area = base::CurrentArea;
+  std::uint16_t firstCode = 0;
+  std::string firstMsg;
+  for (int o = 1; o <= kMaxOrders; ++o) {
+    base::ErrorCode = 0;
+    IndexEntryVoid([&] { CloseIndex(area, o); });
+    if (base::ErrorCode != 0 && firstCode == 0) {
+      firstCode = base::ErrorCode;
+      firstMsg = base::ErrorMsg;
+    }
+  }
+  if (area >= 1 && area <= kIndexAreas) IndexAreas[area].SelectedOrder = 1;
+  if (firstCode != 0) {  // a failed close is not reported as success
+    base::ErrorCode = firstCode;
+    base::ErrorMsg = firstMsg;
+  }
+}
+
+void Index4Init() {
+  SavedExit = base::ExitProc;
+  base::ExitProc = Index4Exit;
+  for (auto& ar : IndexAreas) {
+    ar.Opened.fill(nullptr);
+    ar.Active.fill(nullptr);
+    ar.Cache.reset();
+    ar.HasScratch = false;
+    ar.SelectedOrder = 1;
+  }
+  KeyFound = false;
+  ExactKeys = false;
+  SoundexLength = 4;
+  FlushAfterWrite = false;
+  WorkOrder = 1;
+  NearestMode = false;
+  IndexOnlyFind = false;
+  ShowIndexProgress = false;
+  IndexBuildInProgress = false;
+
+  base::IndexHooksTable& h = base::IndexHooks;
+  h.FindHook = FindHook;
+  h.IndexActive = IndexActiveSlot;
+  h.SyncIndexHook = SyncIndexHook;
+  h.NextKeyRecHook = NextKeyRecHook;
+  h.PrevKeyRecHook = PrevKeyRecHook;
+  h.FindFirstRecHook = FindFirstRecHook;
+  h.FindLastRecHook = FindLastRecHook;
+  h.IndexEof = IndexEofSlot;
+  h.IndexBof = IndexBofSlot;
+  h.AppendKeys = AppendKeysSlot;
+  h.IndexFileName = IndexFileNameSlot;
+  h.SaveKeys = SaveKeysSlot;
+  h.ReplaceKeys = ReplaceKeysSlot;
+  h.KeyMakerOf = KeyMakerOfSlot;
+  h.SetIndexBof = SetIndexBofSlot;
+  h.SetIndexEof = SetIndexEofSlot;
+  h.KeyFound = &KeyFound;
+  h.REINDEX = ReindexSlot;
+  h.CloseIndexesHook = CloseIndexesSlot;
+  h.IsAscending = IsAscendingSlot;
+  h.IsSoundex = IsSoundexSlot;
+  base::IndexUnitPresent = true;
+}
+
+void Index4Exit() {
+  base::ExitProc = SavedExit;
+  EraseLeftoverSortFile();
+  std::uint8_t saved = base::CurrentArea;
+  for (int a = 1; a <= kSearchedAreas; ++a) {
+    base::CurrentArea = static_cast<std::uint8_t>(a);
+    CloseIndexes();
+  }
+  base::CurrentArea = saved;
+}
+
+}  // namespace engine

@@ -1,0 +1,606 @@
+#include "engine/index_search.h"
+
+#include <cstdio>
+
+#include "base/errors.h"
+#include "base/hooks.h"
+#include "engine/index_file.h"
+
+namespace engine {
+
+namespace {
+
+std::int32_t TableRecCount() { return base::TableHooks.RecCount ? base::TableHooks.RecCount() : 0; }
+std::int32_t TableRecNo() { return base::TableHooks.RecNo ? base::TableHooks.RecNo() : 0; }
+void TableGo(std::int32_t n) {
+  if (base::TableHooks.GoPhysical) base::TableHooks.GoPhysical(n);
+}
+bool TableVisible() { return base::TableHooks.RecordVisible ? base::TableHooks.RecordVisible() : true; }
+
+IndexControl& WorkIndex(const std::string& notOpenText) {
+  IndexControl* c = OrderControl(WorkOrder);
+  if (!c) IndexError(221, notOpenText);
+  return *c;
+}
+
+std::string RTrim(std::string_view s) {
+  std::size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+// Walk guard: a walk over more nodes than the file holds is a cycle.
+struct Steps {
+  const IndexControl& idx;
+  std::int64_t left;
+  explicit Steps(const IndexControl& i) : idx(i), left(StepLimit(i)) {}
+  void Step() {
+    if (--left < 0) CorruptIndex(idx, "Cycle of links in");
+  }
+};
+
+// In-order successor of node n: its number, 0 when none.
+std::int32_t Successor(IndexControl& idx, int order, const IndexNode& n) {
+  Steps steps(idx);
+  if (n.Right != 0) {
+    IndexNode s = ReadNode(idx, order, n.Right);
+    while (s.Left != 0) {
+      steps.Step();
+      s = ReadNode(idx, order, s.Left);
+    }
+    return s.NodeNo;
+  }
+  if (n.NodeNo == 1 || n.Parent == 0) return 0;
+  IndexNode p = ReadNode(idx, order, n.Parent);
+  while (!(n.KeyView() < p.KeyView()) && p.NodeNo != 1) {
+    steps.Step();
+    p = ReadNode(idx, order, p.Parent);
+  }
+  return n.KeyView() < p.KeyView() ? p.NodeNo : 0;
+}
+
+std::int32_t Predecessor(IndexControl& idx, int order, const IndexNode& n) {
+  Steps steps(idx);
+  if (n.Left != 0) {
+    IndexNode s = ReadNode(idx, order, n.Left);
+    while (s.Right != 0) {
+      steps.Step();
+      s = ReadNode(idx, order, s.Right);
+    }
+    return s.NodeNo;
+  }
+  if (n.NodeNo == 1 || n.Parent == 0) return 0;
+  IndexNode p = ReadNode(idx, order, n.Parent);
+  while (n.KeyView() < p.KeyView() && p.NodeNo != 1) {
+    steps.Step();
+    p = ReadNode(idx, order, p.Parent);
+  }
+  return n.KeyView() < p.KeyView() ? 0 : p.NodeNo;
+}
+
+// The next (or previous) node with a record, passing over the empty root.
+std::int32_t Neighbour(IndexControl& idx, int order, const IndexNode& from, bool forward) {
+  Steps steps(idx);
+  IndexNode n = from;
+  for (;;) {
+    std::int32_t m = forward ? Successor(idx, order, n) : Predecessor(idx, order, n);
+    if (m == 0) return 0;
+    n = ReadNode(idx, order, m);
+    if (n.RecNo != 0) return m;
+    steps.Step();
+  }
+}
+
+std::string Transform(const IndexControl& idx, std::string key) {
+  if (idx.Soundex) key = SoundexCode(key);
+  if (idx.Descending) key = InvertKey(key);
+  return key;
+}
+
+[[noreturn]] void DeleteError(const IndexControl& idx, int line) {
+  IndexError(254, "Error deleting node:  L:" + NumText(line) + " " + idx.Name);
+}
+
+void DescendToLeaf(IndexControl& idx, int order, std::string_view key) {
+  Steps steps(idx);
+  IndexNode* n = &LoadNode(idx, order, 1);
+  for (;;) {
+    std::int32_t next = key < n->KeyView() ? n->Left : n->Right;
+    if (next == 0) break;
+    steps.Step();
+    n = &LoadNode(idx, order, next);
+  }
+  AtLast = n->RecNo == idx.Header.LastRec;
+  AtFirst = n->RecNo == idx.Header.FirstRec;
+}
+
+void AddLeafNode(IndexControl& idx, std::string_view key) {
+  IndexNode parent = idx.Cur;
+  std::int32_t num;
+  if (idx.FreeNode != 0) {
+    num = idx.FreeNode;
+    idx.FreeNode = 0;
+  } else {
+    num = static_cast<std::int32_t>(idx.FileRecords);
+  }
+  if (key < parent.KeyView()) {
+    parent.Left = num;
+    WentLeft = true;
+  } else {
+    parent.Right = num;
+    WentLeft = false;
+  }
+  WriteNode(idx, parent);
+  IndexNode leaf;
+  leaf.SetKey(key);
+  leaf.NodeNo = num;
+  leaf.RecNo = TableRecNo();
+  leaf.Parent = parent.NodeNo;
+  WriteNode(idx, leaf);
+  idx.Cur = leaf;
+}
+
+void HeaderChanged(IndexControl& idx) {
+  idx.Dirty = true;
+  if (FlushAfterWrite) WriteIndexHeader(idx);
+}
+
+void ResetToOneRecord(IndexControl& idx, std::string_view key) {
+  IndexNode n;
+  n.RecNo = 1;
+  n.NodeNo = 1;
+  n.SetKey(key);
+  WriteNode(idx, n);
+  idx.Cur = n;
+}
+
+}  // namespace
+
+std::string SoundexCode(std::string_view s) {
+  static const char kCodes[] = "01230120022455012623010202";
+  std::size_t len = SoundexLength;
+  std::string r(len, '0');
+  if (len == 0 || s.empty()) return r;
+  auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+  char first = up(s[0]);
+  r[0] = first;
+  char last = letter(first) ? kCodes[first - 'A'] : '0';
+  std::size_t filled = 1;
+  for (std::size_t i = 1; i < s.size() && filled < len; ++i) {
+    char c = up(s[i]);
+    if (!letter(c)) continue;
+    char code = kCodes[c - 'A'];
+    if (code != last) {
+      if (code != '0') r[filled++] = code;
+      last = code;
+    }
+  }
+  return r;
+}
+
+std::string InvertKey(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(255 - static_cast<unsigned char>(c));
+  return r;
+}
+
+std::string MakeKey(int area, int order) {
+  IndexControl* c = (area >= 1 && area <= kIndexAreas && order >= 1 && order <= kMaxOrders)
+                        ? IndexAreas[area].Active[static_cast<std::size_t>(order)]
+                        : nullptr;
+  if (!c || !c->KeyMaker) return std::string();
+  return Transform(*c, c->KeyMaker());
+}
+
+std::string CheckedKey(IndexControl& idx, int order, std::string_view suffix) {
+  std::string key = MakeKey(idx.Area, order);
+  if (key.size() != idx.KeyLen) {
+    char len[8];
+    std::snprintf(len, sizeof len, "%3d", static_cast<int>(idx.KeyLen));
+    IndexError(216, "Incorrect key length returned by user defined key maker.\r\nExpected Length= " +
+                        std::string(len) + "\r\nKey= [" + key + "] " + idx.Name + std::string(suffix));
+  }
+  return key;
+}
+
+void FIND(const std::string& key) {
+  IndexEntryVoid([&] {
+    Restore<std::uint8_t> wo(WorkOrder, 1);
+    FindInIndex(key);
+  });
+}
+
+void FindInIndex(const std::string& key, bool transform) {
+  base::ErrorCode = 0;
+  if (!TablePresent()) IndexError(215, "[FIND]");
+  IndexControl& idx = WorkIndex("Index not open. while searching for \"" + key + "\" in " + TablePath() + " [FIND]");
+  const int order = WorkOrder;
+  KeyFound = false;
+  if (key.empty() || TableRecCount() == 0) return;
+  IndexNode start = idx.Cur;
+  IndexNode best = start;
+  if (LoadNode(idx, order, 1).RecNo != 0) best = idx.Cur;
+
+  std::string k = transform ? Transform(idx, key) : key;
+  if (k.size() > idx.KeyLen) k.resize(idx.KeyLen);
+  if (ExactKeys && k.size() < idx.KeyLen) k.append(idx.KeyLen - k.size(), ' ');
+  auto cut = [&](const IndexNode& n) {
+    std::string_view nk = n.KeyView();
+    if (!ExactKeys && nk.size() > k.size()) nk = nk.substr(0, k.size());
+    return nk;
+  };
+
+  Steps steps(idx);
+  bool hit = false;
+  for (;;) {
+    const IndexNode& n = idx.Cur;
+    int c = std::string_view(k).compare(cut(n));
+    if (c == 0) {
+      hit = true;
+      break;
+    }
+    std::int32_t next = c > 0 ? n.Right : n.Left;
+    if (next == 0) break;
+    steps.Step();
+    LoadNode(idx, order, next);
+    if (NearestMode && idx.Cur.RecNo != 0) best = idx.Cur;
+  }
+
+  if (!hit) {
+    KeyFound = false;
+    idx.Cur = NearestMode ? best : start;
+  } else {
+    KeyFound = true;
+    Steps back(idx);
+    for (;;) {
+      std::int32_t before = idx.Cur.NodeNo;
+      PrevKeyRec();
+      if (idx.Cur.NodeNo == before) break;
+      back.Step();
+      if (cut(idx.Cur) != std::string_view(k)) {
+        NextKeyRec();
+        break;
+      }
+    }
+    idx.Bof = idx.Eof = false;
+    if (order == 1 && !IndexOnlyFind) {
+      TableGo(idx.Cur.RecNo);
+      Steps fwd(idx);
+      while (!TableVisible()) {
+        std::int32_t before = idx.Cur.NodeNo;
+        NextKeyRec();
+        if (idx.Cur.NodeNo == before || cut(idx.Cur) != std::string_view(k)) {
+          KeyFound = false;
+          break;
+        }
+        fwd.Step();
+        TableGo(idx.Cur.RecNo);
+      }
+    }
+  }
+
+  if (!KeyFound && !IndexOnlyFind) {
+    TableGo(TableRecCount() + 1);
+    FindLastRec();
+    std::int32_t last = idx.Cur.NodeNo > 0 ? idx.Cur.NodeNo : 0;
+    idx.Eof = true;
+    idx.Cur = ScratchNode(last);
+  }
+  if (order == 1 && !IndexOnlyFind) SaveKeys();
+}
+
+std::int32_t FindFirstRec() {
+  IndexControl& idx = WorkIndex("Index not open. [GoTop/FindFirstRec]");
+  {
+    Restore<bool> nm(NearestMode, true);
+    Restore<bool> io(IndexOnlyFind, true);
+    FindInIndex(std::string(idx.KeyLen, idx.Descending ? '\xFF' : '\0'));
+  }
+  idx.Bof = idx.Header.FirstRec == 0;
+  idx.Eof = idx.Header.LastRec == 0;
+  return idx.Cur.NodeNo > 0 ? idx.Cur.RecNo : 0;
+}
+
+std::int32_t FindLastRec() {
+  IndexControl& idx = WorkIndex("Index not open. [GoBottom/FindLastRec]");
+  {
+    Restore<bool> nm(NearestMode, true);
+    Restore<bool> io(IndexOnlyFind, true);
+    FindInIndex(std::string(idx.KeyLen, idx.Descending ? '\0' : '\xFF'));
+  }
+  idx.Bof = idx.Header.FirstRec == 0;
+  idx.Eof = idx.Header.LastRec == 0;
+  return idx.Cur.NodeNo > 0 ? idx.Cur.RecNo : 0;
+}
+
+std::int32_t NextKeyRec() {
+  IndexControl& idx = WorkIndex("Index not open. [SKIP]");
+  const int order = WorkOrder;
+  if (TableRecCount() == 0) {
+    idx.Eof = idx.Bof = true;
+    return idx.Cur.RecNo;
+  }
+  if (idx.Cur.NodeNo == -1) {  // the end position (or nowhere)
+    idx.Eof = true;
+    return TableRecNo();
+  }
+  idx.Eof = idx.Cur.RecNo == idx.Header.LastRec;
+  idx.Bof = false;
+  if (idx.Eof) return idx.Cur.RecNo;
+  std::int32_t next = Neighbour(idx, order, idx.Cur, true);
+  if (next == 0) {
+    idx.Eof = true;
+    return idx.Cur.RecNo;
+  }
+  return LoadNode(idx, order, next).RecNo;
+}
+
+std::int32_t PrevKeyRec() {
+  IndexControl& idx = WorkIndex("Index not open. [SKIP]");
+  const int order = WorkOrder;
+  if (TableRecCount() == 0) {
+    idx.Eof = idx.Bof = true;
+    return idx.Cur.RecNo;
+  }
+  if (idx.Cur.NodeNo == -1) {
+    if (idx.Cur.Parent == 0) {
+      idx.Bof = idx.Eof = true;
+      return 0;
+    }
+    idx.Bof = idx.Eof = false;
+    return LoadNode(idx, order, idx.Cur.Parent).RecNo;
+  }
+  idx.Bof = idx.Cur.RecNo == idx.Header.FirstRec;
+  idx.Eof = false;
+  if (idx.Bof) return idx.Cur.RecNo;
+  std::int32_t prev = Neighbour(idx, order, idx.Cur, false);
+  if (prev == 0) {
+    idx.Bof = true;
+    return idx.Cur.RecNo;
+  }
+  return LoadNode(idx, order, prev).RecNo;
+}
+
+void SyncIndexToRecord() {
+  IndexControl* c = OrderControl(1);
+  if (!c) return;
+  IndexControl& idx = *c;
+  Restore<std::uint8_t> wo(WorkOrder, 1);
+  std::int32_t rec = TableRecNo();
+  if (rec > TableRecCount()) {
+    FindLastRec();
+    std::int32_t last = idx.Cur.NodeNo > 0 ? idx.Cur.NodeNo : 0;
+    idx.Eof = true;
+    idx.Cur = ScratchNode(last);
+    return;
+  }
+  if (rec <= 0) {
+    idx.Bof = idx.Eof = true;
+    idx.Cur = ScratchNode(0);
+    return;
+  }
+  std::string key = CheckedKey(idx, 1, " [GO]");
+  {
+    Restore<bool> io(IndexOnlyFind, true);
+    FindInIndex(key, false);
+  }
+  if (!KeyFound)
+    IndexError(212, "Key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
+  Steps steps(idx);
+  while (idx.Cur.RecNo != rec) {
+    std::int32_t before = idx.Cur.NodeNo;
+    NextKeyRec();
+    if (idx.Cur.NodeNo == before || idx.Cur.KeyView() != std::string_view(key)) break;
+    steps.Step();
+  }
+  if (idx.Cur.RecNo != rec)
+    IndexError(212, "Record with key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
+  idx.Bof = idx.Eof = false;
+}
+
+void SaveKeys() {
+  for (int o = 1; o <= kMaxOrders; ++o)
+    if (IndexControl* c = OrderControl(o)) c->SavedKey = CheckedKey(*c, o, " [REPLACE/APPEND]");
+}
+
+void ReplaceKeys() {
+  for (int o = 1; o <= kMaxOrders; ++o) {
+    IndexControl* c = OrderControl(o);
+    if (!c) continue;
+    IndexControl& idx = *c;
+    std::string key = CheckedKey(idx, o, " [REPLACE]");
+    if (key == idx.SavedKey) continue;
+    IndexHeader before = idx.Header;
+    if (TableRecCount() == 1) {
+      ResetToOneRecord(idx, key);
+      idx.SavedKey = key;
+    } else {
+      Restore<std::uint8_t> wo(WorkOrder, static_cast<std::uint8_t>(o));
+      Restore<bool> io(IndexOnlyFind, true);
+      std::int32_t rec = TableRecNo();
+      std::string saved = idx.SavedKey;
+      FindInIndex(saved, false);
+      bool ok = KeyFound;
+      if (ok) {
+        Steps steps(idx);
+        while (idx.Cur.RecNo != rec) {
+          std::int32_t was = idx.Cur.NodeNo;
+          NextKeyRec();
+          if (idx.Cur.NodeNo == was || idx.Cur.KeyView() != std::string_view(saved)) break;
+          steps.Step();
+        }
+        ok = idx.Cur.RecNo == rec;
+      }
+      if (!ok) IndexError(254, "Stored Key " + saved + " not found. " + idx.Name + " [REPLACE]");
+      DeleteNode(o);
+      InsertKey(key, o);
+    }
+    // Keep the header on disk in step with the tree's first and last keys.
+    if (before.FirstRec != idx.Header.FirstRec || before.LastRec != idx.Header.LastRec)
+      WriteIndexHeader(idx);
+  }
+}
+
+void AppendKeys() {
+  for (int o = 1; o <= kMaxOrders; ++o) {
+    IndexControl* c = OrderControl(o);
+    if (!c) continue;
+    std::string key = CheckedKey(*c, o, "");
+    c->Header.RecCount += 1;
+    c->Dirty = true;
+    InsertKey(key, o);
+    WriteIndexHeader(*c);  // table and index counts agree after every append
+  }
+}
+
+void InsertKey(const std::string& key, int order) {
+  IndexControl* c = OrderControl(order);
+  if (!c) IndexError(221, "Index not open. [REPLACE/APPEND]");
+  IndexControl& idx = *c;
+  std::int32_t rec = TableRecNo();
+  if (TableRecCount() == 1) {
+    idx.Bof = idx.Eof = false;
+    idx.Header.FirstRec = idx.Header.LastRec = 1;
+    idx.Header.RecCount = 1;
+    ResetToOneRecord(idx, key);
+    HeaderChanged(idx);
+    return;
+  }
+  DescendToLeaf(idx, order, key);
+  AddLeafNode(idx, key);
+  idx.Dirty = true;
+  if (AtLast && !WentLeft) {
+    idx.Header.LastRec = rec;
+    HeaderChanged(idx);
+  }
+  if (AtFirst && WentLeft) {
+    idx.Header.FirstRec = rec;
+    HeaderChanged(idx);
+  }
+  idx.Eof = false;
+}
+
+void DeleteNode(int order) {
+  IndexControl* c = OrderControl(order);
+  if (!c) IndexError(221, "Index not open. [REPLACE]");
+  IndexControl& idx = *c;
+  IndexNode d = idx.Cur;
+  auto nodeZero = [&] {
+    IndexError(254, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
+                        NumText(order) + " " + idx.Name);
+  };
+  if (d.NodeNo < 1) nodeZero();
+
+  if (d.RecNo == idx.Header.FirstRec) {
+    std::int32_t s = Neighbour(idx, order, d, true);
+    idx.Header.FirstRec = s ? ReadNode(idx, order, s).RecNo : 0;
+  }
+  if (d.RecNo == idx.Header.LastRec) {
+    std::int32_t p = Neighbour(idx, order, d, false);
+    idx.Header.LastRec = p ? ReadNode(idx, order, p).RecNo : 0;
+  }
+  HeaderChanged(idx);
+  idx.Cur = d;
+
+  if (d.NodeNo == 1 && (d.Left == 0 || d.Right == 0)) {
+    if (d.Left == 0 && d.Right == 0) nodeZero();
+    bool right = d.Right != 0;
+    IndexNode ch = ReadNode(idx, order, right ? d.Right : d.Left);
+    std::int32_t cn = ch.NodeNo;
+    IndexNode nd = d;
+    nd.NodeNo = cn;
+    nd.Parent = 1;
+    IndexNode nr = ch;
+    nr.NodeNo = 1;
+    nr.Parent = 0;
+    std::int32_t moved;
+    if (right) {
+      nd.Left = 0;
+      nd.Right = ch.Left;
+      nr.Left = cn;
+      moved = ch.Right;
+    } else {
+      nd.Right = 0;
+      nd.Left = ch.Right;
+      nr.Right = cn;
+      moved = ch.Left;
+    }
+    WriteNode(idx, nr);
+    WriteNode(idx, nd);
+    if (moved != 0) {
+      IndexNode m = ReadNode(idx, order, moved);
+      m.Parent = 1;
+      WriteNode(idx, m);
+    }
+    d = nd;
+    idx.Cur = d;
+  }
+
+  if (d.Left == 0 && d.Right == 0) {
+    IndexNode p = ReadNode(idx, order, d.Parent);
+    if (p.Left == d.NodeNo) p.Left = 0;
+    else if (p.Right == d.NodeNo) p.Right = 0;
+    else DeleteError(idx, 1644);
+    if (idx.FreeNode != 0) DeleteError(idx, 1651);
+    WriteNode(idx, p);
+    idx.FreeNode = d.NodeNo;
+  } else if (d.Left == 0 || d.Right == 0) {
+    IndexNode ch = ReadNode(idx, order, d.Left != 0 ? d.Left : d.Right);
+    IndexNode p = ReadNode(idx, order, d.Parent);
+    if (p.Left == d.NodeNo) p.Left = ch.NodeNo;
+    else if (p.Right == d.NodeNo) p.Right = ch.NodeNo;
+    else DeleteError(idx, 1686);
+    if (idx.FreeNode != 0) DeleteError(idx, 1692);
+    ch.Parent = d.Parent;
+    WriteNode(idx, ch);
+    WriteNode(idx, p);
+    idx.FreeNode = d.NodeNo;
+  } else {
+    Steps steps(idx);
+    IndexNode s = ReadNode(idx, order, d.Right);
+    while (s.Left != 0) {
+      steps.Step();
+      s = ReadNode(idx, order, s.Left);
+    }
+    if (s.NodeNo == d.NodeNo) DeleteError(idx, 1708);
+    if (s.Left != 0) DeleteError(idx, 1715);
+    if (idx.FreeNode != 0) DeleteError(idx, 1760);
+    if (s.Parent == d.NodeNo) {
+      if (d.Right != s.NodeNo) DeleteError(idx, 1738);
+      d.Right = s.Right;
+    } else {
+      IndexNode p = ReadNode(idx, order, s.Parent);
+      if (p.Left == s.NodeNo) p.Left = s.Right;
+      else if (p.Right == s.NodeNo) p.Right = s.Right;
+      else DeleteError(idx, 1738);
+      WriteNode(idx, p);
+    }
+    if (s.Right != 0) {
+      IndexNode r = ReadNode(idx, order, s.Right);
+      r.Parent = s.Parent;
+      WriteNode(idx, r);
+    }
+    d.SetKey(s.KeyView());
+    d.RecNo = s.RecNo;
+    WriteNode(idx, d);
+    idx.FreeNode = s.NodeNo;
+  }
+  idx.Cur = d;
+}
+
+bool IndexEof() {
+  IndexControl* c = OrderControl(1);
+  return c ? c->Eof : false;
+}
+bool IndexBof() {
+  IndexControl* c = OrderControl(1);
+  return c ? c->Bof : false;
+}
+void SetIndexEof() {
+  if (IndexControl* c = OrderControl(1)) c->Eof = true;
+}
+void SetIndexBof() {
+  if (IndexControl* c = OrderControl(1)) c->Bof = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+// Index search and maintenance: the stored form of a record's key, FIND, the
+// walks in key order, and keeping every open index of an area in step when
+// the table engine writes or appends a record.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct IndexControl;
+
+std::string SoundexCode(std::string_view s);
+std::string InvertKey(std::string_view s);
+// The stored form of the current record's key for that order (no length check).
+std::string MakeKey(int area, int order);
+// MakeKey with the key-length check (error 216, the suffix ends its message).
+std::string CheckedKey(IndexControl& idx, int order, std::string_view suffix);
+
+// Public search on the controlling index (an entry of the module).
+void FIND(const std::string& key);
+// The body of FIND on WorkOrder; transform false takes the key as stored.
+void FindInIndex(const std::string& key, bool transform = true);
+
+std::int32_t FindFirstRec();
+std::int32_t FindLastRec();
+std::int32_t NextKeyRec();
+std::int32_t PrevKeyRec();
+void SyncIndexToRecord();
+void SaveKeys();
+void ReplaceKeys();
+void AppendKeys();
+void InsertKey(const std::string& key, int order);
+void DeleteNode(int order);
+bool IndexEof();
+bool IndexBof();
+void SetIndexEof();
+void SetIndexBof();
+
+}  // namespace engine
