@@ -30,12 +30,20 @@ struct Decoded {
   ShiftState shift;
 };
 
-std::deque<Decoded> g_queue;
-std::string g_pending;  // terminal bytes of a sequence not yet complete
-SteadyClock::time_point g_pendingSince;
-ShiftState g_shift;
-std::uint8_t g_mouseButtons = 0;
-bool g_scriptLoaded = false;
+struct KeyboardState {
+  std::deque<Decoded> queue;
+  std::string pending;  // terminal bytes of a sequence not yet complete
+  SteadyClock::time_point pendingSince;
+  ShiftState shift;
+  std::uint8_t mouseButtons = 0;
+  bool scriptLoaded = false;
+};
+
+// Made on first use, so that it works from any static initialiser too.
+KeyboardState& K() {
+  static KeyboardState k;
+  return k;
+}
 
 std::uint16_t Word(int scan, int ch) { return static_cast<std::uint16_t>((scan << 8) | (ch & 0xFF)); }
 
@@ -205,18 +213,18 @@ void EmitMouse(std::vector<Decoded>& out, int b, int x, int y, bool release) {
   int button = b & 3;
   std::uint8_t bit = button == 0 ? 1 : button == 1 ? 4 : button == 2 ? 2 : 0;
   if (release) {
-    if (bit != 0) g_mouseButtons = static_cast<std::uint8_t>(g_mouseButtons & ~bit);
-    else g_mouseButtons = 0;
+    if (bit != 0) K().mouseButtons = static_cast<std::uint8_t>(K().mouseButtons & ~bit);
+    else K().mouseButtons = 0;
   } else if (!motion) {
-    g_mouseButtons = static_cast<std::uint8_t>(g_mouseButtons | bit);
+    K().mouseButtons = static_cast<std::uint8_t>(K().mouseButtons | bit);
   } else if (button == 3) {
-    g_mouseButtons = 0;
+    K().mouseButtons = 0;
   }
   Decoded d;
   d.ev.mouse = true;
   d.ev.col = x;
   d.ev.row = y;
-  d.ev.buttons = g_mouseButtons;
+  d.ev.buttons = K().mouseButtons;
   d.shift.shift = (b & 4) != 0;
   d.shift.alt = (b & 8) != 0;
   d.shift.ctrl = (b & 16) != 0;
@@ -413,7 +421,7 @@ std::vector<Decoded> Decode(std::string_view s, bool final, std::string* rest) {
 }
 
 void Enqueue(const std::vector<Decoded>& events) {
-  for (const Decoded& d : events) g_queue.push_back(d);
+  for (const Decoded& d : events) K().queue.push_back(d);
 }
 
 bool TerminalInput() {
@@ -425,8 +433,8 @@ bool TerminalInput() {
 void Pump(int waitMs) {
   if (!TerminalInput()) return;
   auto now = SteadyClock::now();
-  if (!g_pending.empty()) {
-    auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - g_pendingSince).count();
+  if (!K().pending.empty()) {
+    auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - K().pendingSince).count();
     int left = kEscTimeoutMs - static_cast<int>(since);
     if (left < 0) left = 0;
     if (waitMs > left) waitMs = left;
@@ -437,26 +445,26 @@ void Pump(int waitMs) {
     char buf[512];
     ssize_t n = (pfd.revents & POLLIN) ? ::read(STDIN_FILENO, buf, sizeof buf) : 0;
     if (n > 0) {
-      bool wasEmpty = g_pending.empty();
-      g_pending.append(buf, static_cast<std::size_t>(n));
+      bool wasEmpty = K().pending.empty();
+      K().pending.append(buf, static_cast<std::size_t>(n));
       std::string rest;
-      Enqueue(Decode(g_pending, false, &rest));
-      g_pending = rest;
-      if (wasEmpty || rest.empty()) g_pendingSince = SteadyClock::now();
+      Enqueue(Decode(K().pending, false, &rest));
+      K().pending = rest;
+      if (wasEmpty || rest.empty()) K().pendingSince = SteadyClock::now();
     } else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone: end as on a hang-up.
       if (!Ending()) Halt(128 + SIGHUP);
       return;
     }
   }
-  if (!g_pending.empty() && SteadyClock::now() - g_pendingSince >= std::chrono::milliseconds(kEscTimeoutMs)) {
-    Enqueue(Decode(g_pending, true, nullptr));
-    g_pending.clear();
+  if (!K().pending.empty() && SteadyClock::now() - K().pendingSince >= std::chrono::milliseconds(kEscTimeoutMs)) {
+    Enqueue(Decode(K().pending, true, nullptr));
+    K().pending.clear();
   }
 }
 
 void DropMouseInFront() {
-  while (!g_queue.empty() && g_queue.front().ev.mouse) g_queue.pop_front();
+  while (!K().queue.empty() && K().queue.front().ev.mouse) K().queue.pop_front();
 }
 
 [[noreturn]] void ScriptExhausted() {
@@ -470,10 +478,10 @@ Decoded WaitFor(bool withMouse) {
     Present();
     Pump(0);
     if (!withMouse) DropMouseInFront();
-    if (!g_queue.empty()) {
-      Decoded d = g_queue.front();
-      g_queue.pop_front();
-      if (!d.ev.mouse) g_shift = d.shift;
+    if (!K().queue.empty()) {
+      Decoded d = K().queue.front();
+      K().queue.pop_front();
+      if (!d.ev.mouse) K().shift = d.shift;
       return d;
     }
     if (!TerminalInput()) ScriptExhausted();
@@ -523,12 +531,12 @@ std::string UnescapeScript(std::string_view s, std::vector<std::size_t>& pauses)
 bool KeyAvailable() {
   Pump(0);
   DropMouseInFront();
-  return !g_queue.empty();
+  return !K().queue.empty();
 }
 
 bool PeekKeyWord(std::uint16_t& word) {
   if (!KeyAvailable()) return false;
-  word = g_queue.front().ev.keyWord;
+  word = K().queue.front().ev.keyWord;
   return true;
 }
 
@@ -536,17 +544,17 @@ std::uint16_t ReadKeyWord() { return WaitFor(false).ev.keyWord; }
 
 void FlushKeys() {
   Pump(0);
-  g_queue.clear();
+  K().queue.clear();
 }
 
 bool InputAvailable() {
   Pump(0);
-  return !g_queue.empty();
+  return !K().queue.empty();
 }
 
 bool PeekInput(InputEvent& ev) {
   if (!InputAvailable()) return false;
-  ev = g_queue.front().ev;
+  ev = K().queue.front().ev;
   return true;
 }
 
@@ -555,22 +563,22 @@ InputEvent ReadInput() { return WaitFor(true).ev; }
 bool WaitInput(int ms) {
   Present();
   Pump(0);
-  if (!g_queue.empty()) return true;
+  if (!K().queue.empty()) return true;
   if (!TerminalInput()) ScriptExhausted();
   Pump(ms < 0 ? 0 : ms);
-  return !g_queue.empty();
+  return !K().queue.empty();
 }
 
 void PushKeyWord(std::uint16_t word) {
   Decoded d;
   d.ev.keyWord = word;
-  g_queue.push_back(d);
+  K().queue.push_back(d);
 }
 
 void PushInput(const InputEvent& ev) {
   Decoded d;
   d.ev = ev;
-  g_queue.push_back(d);
+  K().queue.push_back(d);
 }
 
 void PushTerminalBytes(std::string_view bytes) { Enqueue(Decode(bytes, true, nullptr)); }
@@ -593,8 +601,8 @@ void PushKeyScript(std::string_view script) {
 }
 
 void LoadKeyScriptFromEnvironment() {
-  if (g_scriptLoaded) return;
-  g_scriptLoaded = true;
+  if (K().scriptLoaded) return;
+  K().scriptLoaded = true;
   if (const char* keys = std::getenv("DEPR_KEYS")) PushKeyScript(keys);
   if (const char* file = std::getenv("DEPR_KEYS_FILE")) {
     std::string data;
@@ -602,7 +610,7 @@ void LoadKeyScriptFromEnvironment() {
   }
 }
 
-ShiftState CurrentShiftState() { return g_shift; }
+ShiftState CurrentShiftState() { return K().shift; }
 
 void EnableMouse(bool on) { SetTerminalMouseReporting(on); }
 

@@ -84,7 +84,11 @@ struct PresenterState {
   std::chrono::steady_clock::time_point lastPresent{};
 };
 
-PresenterState g;
+// Made on first use, so that it works from any static initialiser too.
+PresenterState& P() {
+  static PresenterState s;
+  return s;
+}
 
 void SetUtf8Locale() {
   // Only the character type: number text never depends on the C locale.
@@ -108,10 +112,10 @@ void WriteAll(int fd, const char* s, std::size_t n) {
 }
 
 void WriteScreenDump() {
-  if (g.dumped) return;
+  if (P().dumped) return;
   const char* path = std::getenv("DEPR_SCREEN_DUMP");
   if (path == nullptr || *path == '\0') return;
-  g.dumped = true;
+  P().dumped = true;
   std::string text = ScreenText();
   int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return;
@@ -125,11 +129,11 @@ void SendMouseMode(bool on) {
 }
 
 bool StartTerminal() {
-  if (tcgetattr(STDIN_FILENO, &g.original) == 0) g.haveOriginal = true;
+  if (tcgetattr(STDIN_FILENO, &P().original) == 0) P().haveOriginal = true;
   SetUtf8Locale();
-  g.screen = newterm(nullptr, stdout, stdin);
-  if (g.screen == nullptr) return false;
-  set_term(g.screen);
+  P().screen = newterm(nullptr, stdout, stdin);
+  if (P().screen == nullptr) return false;
+  set_term(P().screen);
   raw();
   noecho();
   nonl();
@@ -149,26 +153,26 @@ bool StartTerminal() {
   }
   if (has_colors()) {
     start_color();
-    g.colour = true;
-    g.colours16 = COLORS >= 16 && COLOR_PAIRS >= 257;
+    P().colour = true;
+    P().colours16 = COLORS >= 16 && COLOR_PAIRS >= 257;
   }
-  g.shown.assign(VideoCellCount(), 0xFFFF);
+  P().shown.assign(VideoCellCount(), 0xFFFF);
   clearok(stdscr, TRUE);
   return true;
 }
 
 short PairFor(int fg, int bg) {
   int key = (bg << 4) | fg;
-  if (g.pairOf[key] != 0) return g.pairOf[key];
-  if (g.pairsUsed + 1 >= COLOR_PAIRS) return 0;
+  if (P().pairOf[key] != 0) return P().pairOf[key];
+  if (P().pairsUsed >= COLOR_PAIRS - 1) return 0;
   short f = kPcToCurses[fg & 7], b = kPcToCurses[bg & 7];
-  if (g.colours16) {
+  if (P().colours16) {
     if (fg & 8) f = static_cast<short>(f + 8);
     if (bg & 8) b = static_cast<short>(b + 8);
   }
-  short pair = ++g.pairsUsed;
+  short pair = ++P().pairsUsed;
   init_pair(pair, f, b);
-  g.pairOf[key] = pair;
+  P().pairOf[key] = pair;
   return pair;
 }
 
@@ -181,7 +185,7 @@ void AttrFor(std::uint8_t a, attr_t& attrs, short& pair) {
     attrs |= A_BLINK;
     bg &= 7;
   }
-  if (MonoDisplay() || !g.colour) {
+  if (MonoDisplay() || !P().colour) {
     // The monochrome adapter: underline for foreground 1, reverse for a
     // light background, bright for intensity.
     if ((bg & 7) == 7 && (fg & 7) == 0) attrs |= A_REVERSE;
@@ -190,7 +194,7 @@ void AttrFor(std::uint8_t a, attr_t& attrs, short& pair) {
     if ((fg & 7) == 0 && (bg & 7) == 0) attrs |= A_INVIS;
     return;
   }
-  if (!g.colours16) {
+  if (!P().colours16) {
     if (fg & 8) attrs |= A_BOLD;
     pair = PairFor(fg & 7, bg & 7);
     return;
@@ -204,16 +208,16 @@ void CheckResize() {
       (ws.ws_row != LINES || ws.ws_col != COLS)) {
     resize_term(ws.ws_row, ws.ws_col);
     clearok(stdscr, TRUE);
-    g.shown.assign(VideoCellCount(), 0xFFFF);
+    P().shown.assign(VideoCellCount(), 0xFFFF);
   }
 }
 
 void DrawTerminal() {
   CheckResize();
-  if (g.shown.size() != VideoCellCount() || g.shownBlink != BlinkOn() || g.shownMono != MonoDisplay()) {
-    g.shown.assign(VideoCellCount(), 0xFFFF);
-    g.shownBlink = BlinkOn();
-    g.shownMono = MonoDisplay();
+  if (P().shown.size() != VideoCellCount() || P().shownBlink != BlinkOn() || P().shownMono != MonoDisplay()) {
+    P().shown.assign(VideoCellCount(), 0xFFFF);
+    P().shownBlink = BlinkOn();
+    P().shownMono = MonoDisplay();
     erase();
   }
   const Cell* cells = VideoCells();
@@ -223,8 +227,8 @@ void DrawTerminal() {
     for (int c = 0; c < kScreenCols && c < COLS; ++c) {
       std::size_t i = static_cast<std::size_t>(r * kScreenCols + c);
       Cell cell = cells[i];
-      if (g.shown[i] == cell) continue;
-      g.shown[i] = cell;
+      if (P().shown[i] == cell) continue;
+      P().shown[i] = cell;
       changed = true;
       wchar_t text[2] = {static_cast<wchar_t>(kCp437[CellChar(cell)]), L'\0'};
       attr_t attrs;
@@ -237,10 +241,10 @@ void DrawTerminal() {
   }
   int col = CursorCol(), row = CursorRow();
   std::uint16_t shape = CursorShape();
-  if (!changed && col == g.shownCol && row == g.shownRow && shape == g.shownShape) return;
-  g.shownCol = col;
-  g.shownRow = row;
-  g.shownShape = shape;
+  if (!changed && col == P().shownCol && row == P().shownRow && shape == P().shownShape) return;
+  P().shownCol = col;
+  P().shownRow = row;
+  P().shownShape = shape;
   int start = (shape >> 8) & 0x3F, end = shape & 0x1F;
   bool hidden = (shape & 0x2000) != 0 || start > end || col < 1 || col > kScreenCols || col > COLS ||
                 row < 1 || row > rows || row > LINES;
@@ -258,7 +262,7 @@ void DrawTerminal() {
 }  // namespace
 
 void StartPresenter() {
-  if (g.started) return;
+  if (P().started) return;
   PresenterKind kind = PresenterKind::Headless;
   const char* headless = std::getenv("DEPR_HEADLESS");
   if ((headless == nullptr || *headless == '\0') && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
@@ -267,46 +271,46 @@ void StartPresenter() {
 }
 
 void StartPresenter(PresenterKind kind) {
-  if (g.started) return;
-  g.started = true;
+  if (P().started) return;
+  P().started = true;
   InstallSignalHandlers();
   if (kind == PresenterKind::Terminal && !StartTerminal()) kind = PresenterKind::Headless;
-  g.kind = kind;
+  P().kind = kind;
   LoadKeyScriptFromEnvironment();
 }
 
-PresenterKind CurrentPresenter() { return g.kind; }
-bool PresenterStarted() { return g.started; }
+PresenterKind CurrentPresenter() { return P().kind; }
+bool PresenterStarted() { return P().started; }
 
 void StopPresenter() {
-  if (!g.started || g.stopped) return;
-  g.stopped = true;
+  if (!P().started || P().stopped) return;
+  P().stopped = true;
   WriteScreenDump();
-  if (g.kind != PresenterKind::Terminal) return;
-  if (g.mouse) SendMouseMode(false);
+  if (P().kind != PresenterKind::Terminal) return;
+  if (P().mouse) SendMouseMode(false);
   curs_set(1);
   endwin();
   std::fflush(stdout);
-  if (g.haveOriginal) tcsetattr(STDIN_FILENO, TCSANOW, &g.original);
+  if (P().haveOriginal) tcsetattr(STDIN_FILENO, TCSANOW, &P().original);
 }
 
 void Present() {
-  if (!g.started) StartPresenter();
-  if (g.kind == PresenterKind::Terminal && !g.stopped) DrawTerminal();
-  g.lastPresent = std::chrono::steady_clock::now();
+  if (!P().started) StartPresenter();
+  if (P().kind == PresenterKind::Terminal && !P().stopped) DrawTerminal();
+  P().lastPresent = std::chrono::steady_clock::now();
   PollSignals();
 }
 
 void PresentThrottled() {
   auto now = std::chrono::steady_clock::now();
-  if (!g.started || now - g.lastPresent >= std::chrono::milliseconds(50)) Present();
+  if (!P().started || now - P().lastPresent >= std::chrono::milliseconds(50)) Present();
   else PollSignals();
 }
 
 void SetTerminalMouseReporting(bool on) {
-  if (!g.started) StartPresenter();
-  if (g.kind != PresenterKind::Terminal || g.stopped || g.mouse == on) return;
-  g.mouse = on;
+  if (!P().started) StartPresenter();
+  if (P().kind != PresenterKind::Terminal || P().stopped || P().mouse == on) return;
+  P().mouse = on;
   SendMouseMode(on);
 }
 
