@@ -22,6 +22,7 @@ bool TableUnitPresent = false;
 namespace {
 
 void (*savedExit)() = nullptr;
+bool chained = false;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -256,8 +257,11 @@ void CloseDatabases() {
 }
 
 void TableEngineInit() {
-  savedExit = base::ExitProc;
-  base::ExitProc = TableEngineExit;
+  if (!chained) {
+    savedExit = base::ExitProc;
+    base::ExitProc = TableEngineExit;
+    chained = true;
+  }
   Areas.fill(nullptr);
   SpinnerOn = false;
   base::TableHooks.NextPhysical = NextPhysical;
@@ -277,6 +281,7 @@ void TableEngineInit() {
 
 void TableEngineExit() {
   base::ExitProc = savedExit;
+  chained = false;
   CloseAreaNumber(kEngineArea);
   CloseAreaNumber(kCopyArea);
   CloseDatabases();

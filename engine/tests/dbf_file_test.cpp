@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/tests/table_test_util.h"
+#include "platform/clock.h"
+#include "platform/video.h"
+
+namespace {
+
+using namespace table_test;
+
+class DbfFileTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    platform::SetToday(2026, 12, 27);
+  }
+  void TearDown() override {
+    platform::SetToday(0, 0, 0);
+    EngineTest::TearDown();
+  }
+  std::string FiveRows() {
+    MakeSmall("five.dbf", {{false, "one", 1, 1}, {false, "two", 2, 2}, {false, "three", 3, 3},
+                           {false, "four", 4, 4}, {false, "five", 5, 5}});
+    return Path("five.dbf");
+  }
+};
+
+TEST_F(DbfFileTest, CreatedTableWithAMemoFieldHasItsHeaderAndMemoFile) {
+  auto fields = Fields({{"name", 'c', 20, 3}, {"note", 'M', 0, 0}});
+  engine::WorkArea scratch;
+  engine::CreateDbf(scratch, Path("memo.dbf"), 2, fields);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::string bytes = ReadBytes(Path("memo.dbf"));
+  ASSERT_EQ(bytes.size(), 98u);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), 0x83);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8, 97);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[10]), 31);
+  EXPECT_EQ(bytes.substr(32, 5), std::string("NAME\0", 5));
+  EXPECT_EQ(bytes[32 + 11], 'C');
+  EXPECT_EQ(bytes[64 + 16], 10);  // the memo width is forced to 10
+  EXPECT_EQ(bytes.substr(96), "\x0D\x1A");
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[1]), 126);  // 2026 - 1900
+  EXPECT_EQ(bytes[2], 12);
+  EXPECT_EQ(bytes[3], 27);
+  std::string memo = ReadBytes(Path("memo.DBT"));
+  ASSERT_EQ(memo.size(), 513u);
+  EXPECT_EQ(memo[0], 1);
+  EXPECT_EQ(memo[512], 0x1A);
+  EXPECT_EQ(memo.substr(1, 511), std::string(511, '\0'));
+  EXPECT_EQ(fields[0].Name, "NAME");
+  EXPECT_EQ(fields[0].Type, 'C');
+  EXPECT_EQ(fields[0].Dec, 0);
+  EXPECT_EQ(fields[1].Len, 10);
+}
+
+TEST_F(DbfFileTest, CreateRefusesAnUnknownFieldTypeBeforeWritingAnything) {
+  EXPECT_FALSE(Create(Path("bad.dbf"), Fields({{"A", 'C', 5, 0}, {"B", 'X', 3, 0}})));
+  EXPECT_EQ(base::ErrorCode, 211);
+  EXPECT_FALSE(std::filesystem::exists(Path("bad.dbf")));
+}
+
+TEST_F(DbfFileTest, OpeningPositionsOnRecordOneOrAnEmptyTable) {
+  MakeSmall("empty.dbf", {});
+  engine::WorkArea a;
+  a.Path = Path("empty");
+  engine::OpenDbf(a);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(a.Count, 0);
+  EXPECT_EQ(a.RecNo, 0);
+  EXPECT_TRUE(a.Eof && a.Bof);
+  EXPECT_EQ(a.Path, Path("empty.dbf"));
+  engine::CloseDbf(a);
+  engine::WorkArea b;
+  b.Path = FiveRows();
+  engine::OpenDbf(b);
+  EXPECT_EQ(b.Count, 5);
+  EXPECT_EQ(b.RecNo, 1);
+  EXPECT_FALSE(b.Eof || b.Bof);
+  EXPECT_EQ(b.FieldCount, 3);
+  EXPECT_EQ(b.Fields[1].Offset, 11);
+  EXPECT_EQ(b.LastUpdate, "12/27/12");  // a three-digit year byte keeps two digits
+  engine::GetDbfRecord(b, 0);
+  EXPECT_EQ(base::ErrorCode, 212);
+  EXPECT_EQ(base::ErrorMsg, "Invalid record number = 0 (" + b.Path + ")  [GetDbfRecord]");
+  engine::GetDbfRecord(b, 6);
+  EXPECT_EQ(base::ErrorCode, 212);
+  EXPECT_EQ(b.RecNo, 1);
+  engine::CloseDbf(b);
+}
+
+TEST_F(DbfFileTest, ReadsLeaveTheFileByteIdentical) {
+  std::string path = FiveRows();
+  std::string before = ReadBytes(path);
+  Open("five.dbf");
+  while (!engine::dEOF()) engine::SKIP(1);
+  engine::GO(3);
+  engine::GoBottom();
+  engine::USE("", nullptr, 0);
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(DbfFileTest, AppendsEndWithTheMarkAndRewritesKeepTheLength) {
+  std::string path = FiveRows();
+  std::string bytes = ReadBytes(path);
+  const std::size_t headerLen = 32 * 4 + 1, recLen = 1 + 10 + 8 + 5;
+  ASSERT_EQ(bytes.size(), headerLen + 5 * recLen + 1);
+  EXPECT_EQ(bytes.back(), 0x1A);
+  EXPECT_EQ(bytes[4], 5);
+  platform::SetToday(2027, 1, 2);
+  Open("five.dbf");
+  engine::GO(2);
+  SetText(engine::FieldAddress(1), "TWO");
+  engine::Replace();
+  engine::USE("", nullptr, 0);
+  std::string after = ReadBytes(path);
+  ASSERT_EQ(after.size(), bytes.size());
+  std::size_t rec2 = headerLen + recLen;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bool header = i >= 1 && i <= 3;
+    bool field = i >= rec2 + 1 && i < rec2 + 4;
+    if (!header && !field) {
+      EXPECT_EQ(after[i], bytes[i]) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(after[1], 127);
+  EXPECT_EQ(after[2], 1);
+  EXPECT_EQ(after[3], 2);
+  EXPECT_EQ(after.substr(rec2 + 1, 3), "TWO");
+}
+
+TEST_F(DbfFileTest, EveryAppendWritesTheCountIntoTheHeader) {
+  std::string path = FiveRows();
+  Open("five.dbf");
+  SetText(engine::FieldAddress(1), "six");
+  engine::Append();
+  // Still open: the file already counts the new record and ends in the mark.
+  std::string bytes = ReadBytes(path);
+  EXPECT_EQ(bytes[4], 6);
+  EXPECT_EQ(bytes.size(), 129u + 6 * 24 + 1);
+  EXPECT_EQ(bytes.back(), 0x1A);
+}
+
+TEST_F(DbfFileTest, WritingPastTheCountAppendsAtTheEnd) {
+  FiveRows();
+  Open("five.dbf");
+  engine::WorkArea& a = *engine::CurrentWorkArea();
+  std::memcpy(a.RecBuf.data(), " seven     ", 11);
+  EXPECT_TRUE(engine::PutDbfRecord(a, a.Count + 7));
+  EXPECT_EQ(a.Count, 6);
+  EXPECT_EQ(a.RecNo, 6);
+  EXPECT_EQ(a.State, 3);
+  EXPECT_EQ(engine::Peek(1, 6), "seven     ");
+}
+
+TEST_F(DbfFileTest, RecountOnOpenTakesTheCountFromTheFileSize) {
+  std::string path = FiveRows();
+  std::string bytes = ReadBytes(path);
+  bytes[4] = 3;
+  WriteBytes(path, bytes);
+  engine::RecountOnOpen = true;
+  Open("five.dbf");
+  EXPECT_EQ(engine::RecCount(), 5);
+}
+
+TEST_F(DbfFileTest, DamagedHeadersAreRefusedWithTheirCodes) {
+  std::string good = ReadBytes(FiveRows());
+  std::string path = Path("five.dbf");
+  auto with = [&](std::size_t at, std::string_view b) {
+    std::string s = good;
+    s.replace(at, b.size(), b);
+    return s;
+  };
+  struct Case { const char* what; std::string bytes; std::uint16_t code; std::string msg; } cases[] = {
+      {"empty file", "", 210, path + " is not a dBASE database."},
+      {"short file", good.substr(0, 10), 210, path + " is not a dBASE database."},
+      {"cut inside the header", good.substr(0, 100), 210, path + " is not a dBASE database."},
+      {"version 30h", with(0, "\x30"), 210, path + " is not a dBASE database."},
+      {"unknown field type", with(32 + 32 + 11, "X"), 211,
+       "Field: AMOUNT [X] in " + path + " is not a valid field type."},
+      {"record length 0", with(10, std::string("\0\0", 2)), 222, ""},
+      {"record length not matching", with(10, std::string("\x19\0", 2)), 222, ""},
+      {"no field terminator", with(128, " "), 222, ""},
+      {"field count past the header", with(8, std::string("\x41\0", 2)), 222, ""},
+      {"record count past the end", with(4, std::string("\x06\0\0\0", 4)), 222, ""},
+      {"negative record count", with(4, "\xFF\xFF\xFF\xFF"), 222, ""},
+      {"header length past the file", with(8, "\xFF\xFF"), 210, path + " is not a dBASE database."},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(path, c.bytes);
+    base::ErrorCode = 0;
+    engine::USE(path, nullptr, 0);
+    EXPECT_EQ(base::ErrorCode, c.code) << c.what;
+    if (!c.msg.empty()) {
+      EXPECT_EQ(base::ErrorMsg, c.msg) << c.what;
+    } else {
+      EXPECT_EQ(base::ErrorMsg.rfind(path + " is a damaged table: ", 0), 0u) << c.what << ": " << base::ErrorMsg;
+    }
+    EXPECT_EQ(engine::CurrentWorkArea(), nullptr) << c.what;
+    EXPECT_EQ(ReadBytes(path), c.bytes) << c.what;
+  }
+}
+
+TEST_F(DbfFileTest, DbaseTwoTablesAreReadAndUpdated) {
+  std::string h(521, '\0');
+  h[0] = 2;
+  h[1] = 2;  // two records
+  h[3] = 5; h[4] = 6; h[5] = 88;
+  h[6] = 1 + 4 + 3;
+  std::memcpy(&h[8], "CODE", 4); h[8 + 11] = 'C'; h[8 + 12] = 4;
+  std::memcpy(&h[24], "QTY", 3); h[24 + 11] = 'N'; h[24 + 12] = 3;
+  h[40] = 0x0D;
+  std::string file = h + " ab1  12*cd2   7";
+  WriteBytes(Path("old.dbf"), file);
+  Open("old.dbf");
+  EXPECT_EQ(engine::RecCount(), 2);
+  EXPECT_EQ(Name(), "ab1 ");
+  EXPECT_EQ(GetInt(engine::FieldAddress(2)), 12);
+  engine::SKIP(1);
+  EXPECT_EQ(*static_cast<std::uint8_t*>(engine::FieldAddress(0)), 1);
+  EXPECT_EQ(GetInt(engine::FieldAddress(2)), 7);
+  EXPECT_EQ(engine::CurrentWorkArea()->LastUpdate, "05/06/88");
+  SetInt(engine::FieldAddress(2), 9);
+  engine::Replace();
+  engine::USE("", nullptr, 0);
+  std::string after = ReadBytes(Path("old.dbf"));
+  EXPECT_EQ(after.substr(521 + 8), "*cd2   9");
+  EXPECT_EQ(after[1], 2);
+  EXPECT_EQ(after[3], 12);
+  EXPECT_EQ(after[4], 27);
+  EXPECT_EQ(after[5], 126);
+}
+
+TEST_F(DbfFileTest, TheSpinnerTurnsOnEveryRead) {
+  FiveRows();
+  Open("five.dbf");
+  engine::Set_Spinner_On();
+  std::vector<int> seen;
+  for (int i = 0; i < 5; ++i) {
+    engine::GO(1 + i);
+    seen.push_back(platform::CellChar(platform::GetCell(80, 1)));
+  }
+  engine::Set_Spinner_Off();
+  // Four steps in a row show the four characters in their order, then repeat.
+  std::vector<int> order = {0x10, 0x1F, 0x11, 0x1E};
+  auto at = std::find(order.begin(), order.end(), seen[0]) - order.begin();
+  ASSERT_LT(at, 4);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(seen[i], order[(at + i) % 4]) << i;
+}
+
+TEST_F(DbfFileTest, FlushOnCommitsWithoutChangingTheFile) {
+  std::string path = FiveRows();
+  engine::FlushOn = true;
+  Open("five.dbf");
+  SetText(engine::FieldAddress(1), "six");
+  engine::Append();
+  EXPECT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(engine::CurrentWorkArea()->State, 1);
+  EXPECT_EQ(ReadBytes(path).size(), 129u + 6 * 24 + 1);
+}
+
+}  // namespace
