@@ -1,0 +1,318 @@
+#include "programs/common/asset_depreciation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/date_math.h"
+#include "base/errors.h"
+#include "base/rounding.h"
+
+namespace programs {
+
+DepreciationAccount DeprAccount;
+DepreciationWork DeprWork;
+
+namespace {
+
+// The month-first form of a display-form date.
+std::string Mdy(std::string_view date) {
+  std::string s(date);
+  base::DateToMDY(s);
+  return s;
+}
+
+// The display form of a month-first date.
+std::string Display(std::string_view mdy) {
+  std::string s(mdy);
+  base::MDYToDate(s);
+  return s;
+}
+
+// Month of a month-first date; 0 when not a number.
+int MonthOf(std::string_view mdy) { return base::DateMonth(Display(mdy)); }
+
+// Full year of a month-first date: a two-digit year gets its century.
+int FullYearOf(std::string_view mdy) {
+  int y = base::DateYear(Display(mdy));
+  if (mdy.size() == 8 && y >= 0 && y <= 99) y += base::CenturyOfYear(y);
+  return y;
+}
+
+// fm less k: fm - k, plus 12 when negative, 12 when the result is 0.
+int MonthLess(int fm, int k) {
+  int m = fm - k;
+  if (m < 0) m += 12;
+  if (m == 0) m = 12;
+  return m;
+}
+
+int DaysInMonth(int month) {
+  switch (month) {
+    case 2: return 28;
+    case 4: case 6: case 9: case 11: return 30;
+    default: return 31;
+  }
+}
+
+// The month before a month-first date: the same day number, or the last day
+// of that month when it is shorter; January goes to December of the year
+// before.
+std::string MonthBefore(const std::string& mdy) {
+  int month = std::atoi(mdy.substr(0, 2).c_str());
+  int day = std::atoi(mdy.substr(3, 2).c_str());
+  std::string year = mdy.substr(6);
+  if (month < 1 || month > 12) return mdy;
+  if (month == 1) {
+    int y = std::atoi(year.c_str()) - 1;
+    if (year.size() == 2) {
+      y = (y + 100) % 100;  // 00 goes back to 99
+    }
+    std::string t = std::to_string(y);
+    if (t.size() < year.size()) t.insert(0, year.size() - t.size(), '0');
+    year = t;
+    month = 12;
+  } else {
+    --month;
+  }
+  day = std::min(day, DaysInMonth(month));
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/", month, day);
+  return buf + year;
+}
+
+// Months of one period.
+int MonthsPerPeriod(int periodsPerYear) {
+  switch (periodsPerYear) {
+    case 1: return 12;
+    case 2: return 6;
+    case 4: return 3;
+    case 12: return 1;
+    default: return 0;
+  }
+}
+
+// The method, periods per year and life or units the method needs are usable.
+bool AccountUsable(const AssetRecord& asset) {
+  if (MonthsPerPeriod(DeprAccount.PeriodsPerYear) == 0) return false;
+  switch (DeprAccount.Method) {
+    case '0': return true;
+    case '1': case '3': case '4': return DeprAccount.LifeYears >= 1;
+    case '2': return asset.UnitRate != 0.0 || asset.TotUnitsYield > 0;
+    default: return false;
+  }
+}
+
+// Remaining whole years of the life, from the periods still to come.
+int RemainingYears(std::int32_t periodsLeft) {
+  long long months = static_cast<long long>(periodsLeft) * MonthsPerPeriod(DeprAccount.PeriodsPerYear);
+  long long years = months / 12 + (months % 12 > 0 ? 1 : 0);
+  return static_cast<int>(std::clamp<long long>(years, -1000000, 1000000));
+}
+
+// Sets AnnualAmount by the method; periodsLeft as before any extra period.
+void MethodStep(AssetRecord& asset, std::int32_t periodsLeft) {
+  const double life = DeprAccount.LifeYears;
+  switch (DeprAccount.Method) {
+    case '1':  // straight line
+      DeprWork.AnnualAmount = DeprWork.DepreciableBase / life;
+      break;
+    case '2': {  // units of production
+      if (asset.UnitRate == 0.0) {
+        asset.UnitRate = (asset.PurchasePrice - asset.ResidualValue) / asset.TotUnitsYield;
+      }
+      double amount = asset.YieldUnitsPer * static_cast<double>(asset.UnitRate);
+      double limit = std::max(0.0, asset.BookValue - asset.ResidualValue);
+      DeprWork.AnnualAmount = std::min(amount, limit);
+      break;
+    }
+    case '3': {  // sum of the years' digits
+      double digits = life * (life + 1) / 2;
+      DeprWork.AnnualAmount = RemainingYears(periodsLeft) / digits * DeprWork.DepreciableBase;
+      break;
+    }
+    case '4': {  // double declining balance
+      int years = std::clamp(RemainingYears(periodsLeft), 1, DeprAccount.LifeYears);
+      int k = DeprAccount.LifeYears + 1 - years;
+      if (k == DeprAccount.LifeYears) {
+        DeprWork.AnnualAmount = asset.BookValue - asset.ResidualValue;
+      } else {
+        double v = asset.PurchasePrice;
+        for (int i = 1; i < k && v != 0.0; ++i) v = v - v / life * 2;
+        DeprWork.AnnualAmount = v / life * 2;
+      }
+      break;
+    }
+    default:  // '0': no method step
+      break;
+  }
+}
+
+// The amount of this period by the periods per year; true when a short first
+// year earns the asset an extra period.
+bool PeriodStep(const AssetRecord& asset, bool yearEnd) {
+  const double m = DeprWork.MonthlyAmount;
+  const double y = asset.YTDDepreciation;
+  const int n = DeprWork.YearMonths;
+  const double year = n * m;
+  double& amount = DeprWork.PeriodAmount;
+  amount = year;
+  switch (DeprAccount.PeriodsPerYear) {
+    case 1:
+      return DeprWork.FirstYearFlag && n < 12;
+    case 2:
+      amount = 6 * m + y <= year ? 6 * m : year - y;
+      return DeprWork.FirstYearFlag && n < 6;
+    case 4:
+      amount = 3 * m + y <= year ? 3 * m : year - y;
+      if (yearEnd) amount = year - y;
+      return DeprWork.FirstYearFlag && n < 3;
+    case 12:
+      amount = y + m <= year ? m : year - y;
+      if (yearEnd) amount = year - y;
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void SetDepreciationAccount(const MasterRecord& master) {
+  DeprAccount.Method = master.Method.size() > 0 ? master.Method[0] : ' ';
+  DeprAccount.PeriodsPerYear = master.PeriodsPerYear;
+  DeprAccount.LifeYears = master.LifeYears;
+  DeprAccount.Convention = master.Convention;
+}
+
+void MonthEnd(std::string& date) {
+  if (date.size() != 8 && date.size() != 10) return;
+  const std::string month = date.substr(0, 2);
+  const char* day = nullptr;
+  if (month == "01" || month == "03" || month == "05" || month == "07" || month == "08" ||
+      month == "10" || month == "12") {
+    day = "31";
+  } else if (month == "02") {
+    day = "28";
+  } else if (month == "04" || month == "06" || month == "09" || month == "11") {
+    day = "30";
+  } else {
+    return;
+  }
+  date = date.substr(0, 3) + day + date.substr(5);
+}
+
+bool DepreciationDue(const AssetRecord& asset, const MasterRecord& master,
+                     std::string_view fiscalYearEnd, std::string_view periodDate) {
+  const std::string period = Mdy(periodDate);
+  const std::string purchase = Mdy(asset.PurchaseDate.view());
+  const std::string yearEnd = Mdy(fiscalYearEnd);
+
+  DeprWork.AcqMonthEnd = purchase;
+  MonthEnd(DeprWork.AcqMonthEnd);
+  const int pm = MonthOf(period), py = FullYearOf(period);
+  const int am = MonthOf(DeprWork.AcqMonthEnd), ay = FullYearOf(DeprWork.AcqMonthEnd);
+  const int fm = MonthOf(yearEnd);
+
+  std::int32_t days = base::DateDiff(periodDate, asset.PurchaseDate.view());
+  if (base::ErrorCode != 0) return false;
+  double yrs = days / 365.0;
+  if (yrs < 0) return false;
+  if (std::trunc(yrs) == 0) DeprWork.FirstYearFlag = true;
+
+  if (period == purchase) {  // the period ends on the purchase date
+    if (master.AcqPeriodFlag.view() != "Y") return false;
+    if (DeprAccount.PeriodsPerYear != 1) DeprWork.AcqMonthEnd = MonthBefore(DeprWork.AcqMonthEnd);
+    return true;
+  }
+
+  switch (DeprAccount.PeriodsPerYear) {
+    case 1:
+      return period == yearEnd;
+    case 2:
+      return pm == fm || pm == MonthLess(fm, 6);
+    case 4:
+      return pm == fm || pm == MonthLess(fm, 3) || pm == MonthLess(fm, 6) ||
+             pm == MonthLess(fm, 9);
+    case 12:
+      if (py == ay && pm == am) return false;  // the purchase month
+      if (py < ay) return false;
+      if (DeprWork.AcqMonthEnd == period) return false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CalcAssetDepreciation(AssetRecord& asset, const MasterRecord& master,
+                           std::string_view fiscalYearEnd, std::string_view periodDate) {
+  DeprWork = DepreciationWork();  // nothing carries over from the last asset
+
+  // Skip rules, in order. An asset whose life is over is never calculated
+  // again.
+  if (asset.PeriodsLeft <= 0) return false;
+  const std::string purchase = Mdy(asset.PurchaseDate.view());
+  if (purchase == kBlankDate) return false;
+  if (!base::ValidDate(asset.PurchaseDate.view())) return false;
+  const std::string lastPosted = Mdy(asset.LastDepreciationDate.view());
+  if (lastPosted != kBlankDate && !base::ValidDate(asset.LastDepreciationDate.view())) return false;
+  const std::string period = Mdy(periodDate);
+  if (lastPosted == period) return false;  // this period is already posted
+  if (!DepreciationDue(asset, master, fiscalYearEnd, periodDate)) return false;
+  if (!AccountUsable(asset)) return false;
+
+  // First-year months.
+  DeprWork.SavedBookValue = asset.BookValue;
+  DeprWork.SavedResidualValue = asset.ResidualValue;
+  std::int32_t days = base::DateDiff(fiscalYearEnd, Display(DeprWork.AcqMonthEnd));
+  if (base::ErrorCode != 0) return false;
+  if (days < 0) return false;  // the fiscal-year end has not been moved on yet
+  double y2 = days / 365.0;
+  DeprWork.YearMonths = y2 > 1.0 ? 12 : static_cast<int>(base::RoundWhole(y2 * 12));
+  if (DeprWork.FirstYearFlag) {
+    if (DeprAccount.Convention == 1) DeprWork.YearMonths = 6;
+    if (DeprAccount.Convention == 3) DeprWork.YearMonths = y2 >= 0.5 ? 12 : 6;
+  }
+  DeprWork.DepreciableBase = asset.PurchasePrice - asset.ResidualValue;
+
+  // A calculation of this same period that was not posted yet may already
+  // have added the extra period of a short first year; the method then sees
+  // the periods as they were before it, and the period is added only once.
+  const bool again = Mdy(asset.CurrentDate.view()) == period;
+
+  if (DeprAccount.Method == '2') {
+    MethodStep(asset, asset.PeriodsLeft);
+    DeprWork.PeriodAmount = DeprWork.AnnualAmount;
+  } else {
+    // Whether a short first year earns an extra period depends only on the
+    // months and periods per year, so it can be known before the method runs.
+    const int n = DeprWork.YearMonths;
+    const bool extra = DeprWork.FirstYearFlag &&
+                       ((DeprAccount.PeriodsPerYear == 1 && n < 12) ||
+                        (DeprAccount.PeriodsPerYear == 2 && n < 6) ||
+                        (DeprAccount.PeriodsPerYear == 4 && n < 3));
+    std::int32_t before = asset.PeriodsLeft;
+    if (extra && again && before > 1) --before;
+    MethodStep(asset, before);
+    DeprWork.MonthlyAmount = DeprWork.AnnualAmount / 12;
+    DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount;
+    const bool yearEnd = period == Mdy(fiscalYearEnd);
+    if (PeriodStep(asset, yearEnd)) asset.PeriodsLeft = before + 1;
+  }
+
+  // Final steps, in order.
+  const double remaining = std::max(0.0, asset.BookValue - asset.ResidualValue);
+  if (asset.PeriodsLeft == 1) {
+    DeprWork.PeriodAmount = std::max(0.0, DeprWork.SavedBookValue - DeprWork.SavedResidualValue);
+  }
+  if (asset.PeriodsLeft > 1) DeprWork.PeriodAmount = base::RoundTo(DeprWork.PeriodAmount, 2);
+  DeprWork.PeriodAmount = std::clamp(DeprWork.PeriodAmount, 0.0, remaining);
+  if (DeprAccount.Method == '0') DeprWork.PeriodAmount = 0;
+
+  asset.CurrentDepr = DeprWork.PeriodAmount;
+  asset.CurrentDate = periodDate;
+  return true;
+}
+
+}  // namespace programs
