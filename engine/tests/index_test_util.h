@@ -1,0 +1,241 @@
+// Helpers of the index module's tests: a small table in memory behind the
+// TableHooks slots (so the index module runs without the table engine), a
+// fixture with its own temporary directory, engine-like moves through the
+// IndexHooks slots, and a checker of a tree's invariants read off the file.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/exit_chain.h"
+#include "base/hooks.h"
+#include "engine/index_build.h"
+#include "engine/index_file.h"
+#include "engine/index_orders.h"
+#include "engine/index_search.h"
+#include "platform/memory.h"
+
+namespace index_test {
+
+struct FakeTable {
+  std::vector<std::string> keys;     // one key source per record
+  std::vector<bool> deleted;
+  std::int32_t cur = 0;              // 0 = none, count + 1 = past the end
+  bool hideDeleted = false;
+  std::string path = "/data/ASSETS.DBF";
+  std::size_t blankWidth = 8;        // key of the cleared record image
+  bool open = true;
+};
+
+inline FakeTable& T() {
+  static FakeTable t;
+  return t;
+}
+
+inline std::int32_t FakeRecCount() { return static_cast<std::int32_t>(T().keys.size()); }
+inline std::int32_t FakeRecNo() { return T().cur; }
+inline void FakeGo(std::int32_t& n) {
+  if (n < 1) n = 0;
+  if (n > FakeRecCount()) n = FakeRecCount() + 1;
+  T().cur = n;
+}
+inline bool FakeVisible() {
+  if (T().cur < 1 || T().cur > FakeRecCount()) return false;
+  return !(T().hideDeleted && T().deleted[static_cast<std::size_t>(T().cur - 1)]);
+}
+inline std::string FakeDbfName() { return T().open ? T().path : std::string(); }
+// The key function: the current record's key source.
+inline std::string FakeKey() {
+  if (T().cur < 1 || T().cur > FakeRecCount()) return std::string(T().blankWidth, ' ');
+  return T().keys[static_cast<std::size_t>(T().cur - 1)];
+}
+
+inline void InstallFakeTable() {
+  T() = FakeTable{};
+  base::TableHooks = base::TableHooksTable{};
+  base::TableHooks.RecCount = FakeRecCount;
+  base::TableHooks.RecNo = FakeRecNo;
+  base::TableHooks.GoPhysical = FakeGo;
+  base::TableHooks.RecordVisible = FakeVisible;
+  base::TableHooks.CurrentDbfName = FakeDbfName;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Engine-like operations through the slots.
+inline void Append(const std::string& key) {
+  T().keys.push_back(key);
+  T().deleted.push_back(false);
+  T().cur = FakeRecCount();
+  base::IndexHooks.AppendKeys();
+  base::IndexHooks.SaveKeys();
+}
+inline void GoRecord(std::int32_t n) {
+  FakeGo(n);
+  base::IndexHooks.SyncIndexHook();
+  base::IndexHooks.SaveKeys();
+}
+inline void ReplaceCurrent(const std::string& key) {
+  T().keys[static_cast<std::size_t>(T().cur - 1)] = key;
+  base::IndexHooks.ReplaceKeys();
+  base::IndexHooks.SaveKeys();
+}
+// Record numbers in key order (every record, visible or not).
+inline std::vector<std::int32_t> WalkForward() {
+  std::vector<std::int32_t> out;
+  if (FakeRecCount() == 0) return out;
+  std::int32_t n = base::IndexHooks.FindFirstRecHook();
+  if (base::IndexHooks.IndexEof()) return out;
+  for (std::int32_t guard = 0; guard <= FakeRecCount() + 1; ++guard) {
+    out.push_back(n);
+    std::int32_t m = base::IndexHooks.NextKeyRecHook();
+    if (m == n || base::IndexHooks.IndexEof()) break;
+    n = m;
+  }
+  return out;
+}
+inline std::vector<std::int32_t> WalkBackward() {
+  std::vector<std::int32_t> out;
+  if (FakeRecCount() == 0) return out;
+  std::int32_t n = base::IndexHooks.FindLastRecHook();
+  for (std::int32_t guard = 0; guard <= FakeRecCount() + 1; ++guard) {
+    out.push_back(n);
+    std::int32_t m = base::IndexHooks.PrevKeyRecHook();
+    if (m == n || base::IndexHooks.IndexBof()) break;
+    n = m;
+  }
+  return out;
+}
+
+// The tree as the file holds it.
+struct FileTree {
+  engine::IndexHeader header;
+  std::vector<engine::IndexNode> nodes;  // by node number (0 unused)
+};
+inline FileTree ReadTree(const std::string& path) {
+  FileTree t;
+  std::string b = ReadBytes(path);
+  if (b.size() < 21) return t;
+  t.header = engine::DecodeHeader(reinterpret_cast<const std::uint8_t*>(b.data()));
+  std::size_t ns = t.header.KeyLen + 21u;
+  for (std::size_t i = 0; (i + 1) * ns <= b.size(); ++i)
+    t.nodes.push_back(engine::DecodeNode(reinterpret_cast<const std::uint8_t*>(b.data()) + i * ns, t.header.KeyLen));
+  return t;
+}
+
+// Checks the tree's invariants; returns the record numbers in key order.
+// Every reachable node once, parents right, left keys lower, right keys
+// greater or equal, first and last records and the header's count right.
+inline std::vector<std::int32_t> CheckTree(const FileTree& t, const engine::IndexHeader& mem,
+                                           std::int32_t recCount, std::string* why) {
+  std::vector<std::int32_t> order;
+  auto fail = [&](const std::string& s) {
+    if (why && why->empty()) *why = s;
+  };
+  if (t.nodes.size() < 2) {
+    fail("file too short");
+    return order;
+  }
+  if (mem.RecCount != recCount) fail("record count");
+  std::set<std::int32_t> seen;
+  struct Item {
+    std::int32_t n;
+    std::string lo, hi;
+    bool hasLo, hasHi;
+  };
+  std::vector<Item> stack{{1, "", "", false, false}};
+  while (!stack.empty()) {
+    Item it = stack.back();
+    stack.pop_back();
+    if (it.n < 1 || static_cast<std::size_t>(it.n) >= t.nodes.size()) {
+      fail("link out of range");
+      continue;
+    }
+    if (!seen.insert(it.n).second) {
+      fail("node reached twice");
+      continue;
+    }
+    const engine::IndexNode& nd = t.nodes[static_cast<std::size_t>(it.n)];
+    std::string k(nd.KeyView());
+    if (nd.NodeNo != it.n) fail("node number");
+    if (it.hasLo && k < it.lo) fail("key below its left bound");
+    if (it.hasHi && !(k < it.hi)) fail("key not below its right bound");
+    for (std::int32_t c : {nd.Left, nd.Right})
+      if (c != 0 && (c < 1 || static_cast<std::size_t>(c) >= t.nodes.size() ||
+                     t.nodes[static_cast<std::size_t>(c)].Parent != it.n))
+        fail("child's parent link");
+    if (nd.Right) stack.push_back({nd.Right, k, it.hi, true, it.hasHi});
+    if (nd.Left) stack.push_back({nd.Left, it.lo, k, it.hasLo, true});
+  }
+  // In-order walk for the order of records.
+  std::vector<std::int32_t> st;
+  std::int32_t n = 1;
+  std::size_t guard = 0;
+  while ((n != 0 || !st.empty()) && guard++ < 4 * t.nodes.size()) {
+    while (n != 0 && guard++ < 4 * t.nodes.size()) {
+      st.push_back(n);
+      n = t.nodes[static_cast<std::size_t>(n)].Left;
+    }
+    n = st.back();
+    st.pop_back();
+    if (t.nodes[static_cast<std::size_t>(n)].RecNo != 0) order.push_back(t.nodes[static_cast<std::size_t>(n)].RecNo);
+    n = t.nodes[static_cast<std::size_t>(n)].Right;
+  }
+  std::int32_t first = order.empty() ? 0 : order.front();
+  std::int32_t last = order.empty() ? 0 : order.back();
+  if (mem.FirstRec != first) fail("FirstRec");
+  if (mem.LastRec != last) fail("LastRec");
+  return order;
+}
+
+// Each test in its own directory, errors not shown, the module started.
+class IndexFixture : public ::testing::Test {
+ protected:
+  std::string dir;
+  std::filesystem::path oldCwd;
+  void SetUp() override {
+    std::string templ = (std::filesystem::temp_directory_path() / "index-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir = templ;
+    oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    base::ShowErrors = false;
+    base::ErrorCode = 0;
+    base::CurrentArea = 1;
+    platform::SetMaxAvail(64u << 20);
+    InstallFakeTable();
+    base::IndexHooks = base::IndexHooksTable{};
+    engine::Index4Init();
+  }
+  void TearDown() override {
+    engine::Index4Exit();
+    std::filesystem::current_path(oldCwd);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  engine::IndexControl* Ctl(int order = 1) { return engine::OrderControl(order); }
+  void Fill(const std::vector<std::string>& keys) {
+    T().keys = keys;
+    T().deleted.assign(keys.size(), false);
+    T().cur = keys.empty() ? 0 : 1;
+  }
+};
+
+}  // namespace index_test

@@ -1,0 +1,402 @@
+// The index tree: search, walks, insertion and removal against an ordered
+// model, the balanced build, and the layouts the build must produce.
+#include <cstdio>
+#include <random>
+
+#include "engine/tests/index_test_util.h"
+
+using namespace index_test;
+
+namespace {
+
+class IndexTree : public IndexFixture {};
+
+std::string Key8(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "K%07d", i);
+  return b;
+}
+
+std::vector<std::int32_t> ModelOrder(const std::multimap<std::string, std::int32_t>& m) {
+  std::vector<std::int32_t> v;
+  for (auto& [k, r] : m) v.push_back(r);
+  return v;
+}
+
+TEST_F(IndexTree, RandomOperationsAgreeWithAnOrderedModel) {
+  std::mt19937 rng(20261227);
+  T().blankWidth = 3;
+  auto randomKey = [&] {
+    std::string k(3, 'A');
+    for (char& c : k) c = static_cast<char>('A' + rng() % 3);  // many equal keys
+    return k;
+  };
+  engine::INDEX_ON(FakeKey, "RAND");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::string file = Path("RAND.IND");
+  std::multimap<std::string, std::int32_t> model;
+  std::map<std::int32_t, std::multimap<std::string, std::int32_t>::iterator> where;
+  auto modelInsert = [&](const std::string& k, std::int32_t r) { where[r] = model.insert({k, r}); };
+  auto modelErase = [&](std::int32_t r) {
+    model.erase(where[r]);
+    where.erase(r);
+  };
+  auto randomIndexed = [&] {
+    auto it = where.begin();
+    std::advance(it, static_cast<long>(rng() % where.size()));
+    return it->first;
+  };
+
+  for (int step = 0; step < 4000; ++step) {
+    int op = static_cast<int>(rng() % 100);
+    std::string what;
+    if (op < 40 || model.size() < 3) {
+      std::string k = randomKey();
+      Append(k);
+      modelInsert(k, FakeRecCount());
+      what = "append";
+    } else if (op < 70) {
+      std::int32_t r = randomIndexed();
+      GoRecord(r);
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+      std::string k = randomKey();
+      std::string old = T().keys[static_cast<std::size_t>(r - 1)];
+      std::int64_t sizeBefore = static_cast<std::int64_t>(ReadBytes(file).size());
+      ReplaceCurrent(k);
+      if (k != old) {
+        modelErase(r);
+        modelInsert(k, r);
+      }
+      EXPECT_EQ(static_cast<std::int64_t>(ReadBytes(file).size()), sizeBefore) << "replace grew the file";
+      what = "replace";
+    } else if (op < 78) {
+      // Removal of an arbitrary node, its record then taken out of the
+      // model; the next insertion reuses the freed node record.
+      std::int32_t r = randomIndexed();
+      GoRecord(r);
+      std::int64_t sizeBefore = static_cast<std::int64_t>(ReadBytes(file).size());
+      engine::IndexEntryVoid([] { engine::DeleteNode(1); });
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+      modelErase(r);
+      std::string k = randomKey();
+      Append(k);
+      modelInsert(k, FakeRecCount());
+      EXPECT_EQ(static_cast<std::int64_t>(ReadBytes(file).size()), sizeBefore) << "freed node not reused";
+      what = "remove";
+    } else if (op < 90) {
+      std::string prefix = randomKey().substr(0, 1 + rng() % 3);
+      base::IndexHooks.FindHook(prefix);
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+      auto it = model.lower_bound(prefix);
+      bool expect = it != model.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+      ASSERT_EQ(*base::IndexHooks.KeyFound, expect) << prefix;
+      if (expect) EXPECT_EQ(T().cur, it->second) << "FIND " << prefix;
+      else EXPECT_EQ(T().cur, FakeRecCount() + 1);
+      what = "find";
+    } else {
+      std::vector<std::int32_t> fwd = WalkForward();
+      ASSERT_EQ(fwd, ModelOrder(model));
+      std::vector<std::int32_t> back = WalkBackward();
+      std::vector<std::int32_t> rev(fwd.rbegin(), fwd.rend());
+      ASSERT_EQ(back, rev);
+      what = "walk";
+    }
+    ASSERT_EQ(base::ErrorCode, 0) << what << ": " << base::ErrorMsg;
+    std::string why;
+    std::vector<std::int32_t> order = CheckTree(ReadTree(file), Ctl()->Header, FakeRecCount(), &why);
+    ASSERT_EQ(why, "") << "after " << what << " at step " << step;
+    ASSERT_EQ(order, ModelOrder(model)) << "after " << what << " at step " << step;
+  }
+
+  // The file opens again, in step, after closing.
+  engine::SET_INDEX_TO(FakeKey, "", 1);
+  engine::SET_INDEX_TO(FakeKey, "RAND", 1);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(WalkForward(), ModelOrder(model));
+}
+
+TEST_F(IndexTree, BuiltTreeAndOneByOneInsertionWalkTheSameOrder) {
+  std::mt19937 rng(7);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 600; ++i) keys.push_back(Key8(static_cast<int>(rng() % 150)));
+  engine::INDEX_ON(FakeKey, "ONEBYONE");  // over the empty table
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  for (const std::string& k : keys) Append(k);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::vector<std::int32_t> inserted = WalkForward();
+  engine::CloseIndexes();
+
+  engine::INDEX_ON(FakeKey, "BUILT");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::vector<std::int32_t> built = WalkForward();
+  EXPECT_EQ(built, inserted);
+  EXPECT_EQ(built.size(), keys.size());
+  engine::CloseIndexes();
+
+  for (const char* name : {"ONEBYONE", "BUILT"}) {
+    engine::SET_INDEX_TO(FakeKey, name, 1);
+    ASSERT_EQ(base::ErrorCode, 0) << name << ": " << base::ErrorMsg;
+    EXPECT_EQ(WalkForward(), built) << name;
+    std::string why;
+    CheckTree(ReadTree(Path(std::string(name) + ".IND")), Ctl()->Header, FakeRecCount(), &why);
+    EXPECT_EQ(why, "") << name;
+    engine::CloseIndexes();
+  }
+}
+
+struct LayoutCase {
+  std::vector<std::string> keys;
+  // node number -> key it holds, record it holds
+  std::vector<std::pair<std::string, std::int32_t>> nodes;
+};
+
+TEST_F(IndexTree, BuildLaysOutTheBalancedTree) {
+  std::vector<LayoutCase> cases = {
+      // Keys A to G in any record order: D, B, F, A, C, E, G.
+      {{"E", "A", "G", "C", "B", "F", "D"},
+       {{"D", 7}, {"B", 5}, {"F", 6}, {"A", 2}, {"C", 4}, {"E", 1}, {"G", 3}}},
+      // A, B, B, B, C: the first B at the root, A left, the rest in a chain.
+      {{"A", "B", "B", "B", "C"}, {{"B", 2}, {"A", 1}, {"B", 3}, {"B", 4}, {"C", 5}}},
+  };
+  for (const LayoutCase& c : cases) {
+    Fill(c.keys);
+    T().blankWidth = 1;
+    engine::MakeIndex(FakeKey, "LAYOUT");
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    FileTree t = ReadTree(Path("LAYOUT.IND"));
+    ASSERT_EQ(t.nodes.size(), c.nodes.size() + 1);
+    for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+      EXPECT_EQ(std::string(t.nodes[i + 1].KeyView()), c.nodes[i].first) << "node " << i + 1;
+      EXPECT_EQ(t.nodes[i + 1].RecNo, c.nodes[i].second) << "node " << i + 1;
+    }
+    std::string why;
+    std::vector<std::int32_t> order = CheckTree(t, t.header, FakeRecCount(), &why);
+    EXPECT_EQ(why, "");
+  }
+  // Ten equal keys: a chain down the right links, numbered 1 to 10.
+  Fill(std::vector<std::string>(10, "SAME"));
+  engine::MakeIndex(FakeKey, "CHAIN");
+  FileTree t = ReadTree(Path("CHAIN.IND"));
+  ASSERT_EQ(t.nodes.size(), 11u);
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_EQ(t.nodes[static_cast<std::size_t>(i)].RecNo, i);
+    EXPECT_EQ(t.nodes[static_cast<std::size_t>(i)].Left, 0);
+    EXPECT_EQ(t.nodes[static_cast<std::size_t>(i)].Right, i < 10 ? i + 1 : 0);
+  }
+  engine::SET_INDEX_TO(FakeKey, "CHAIN", 1);
+  base::IndexHooks.FindHook("SAME");
+  EXPECT_TRUE(*base::IndexHooks.KeyFound);
+  EXPECT_EQ(Ctl()->Cur.NodeNo, 1);
+  EXPECT_EQ(T().cur, 1);
+}
+
+TEST_F(IndexTree, EmptyAndOneRecordTablesGiveTwoRecordFiles) {
+  T().blankWidth = 8;
+  engine::MakeIndex(FakeKey, "EMPTY");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::string b = ReadBytes(Path("EMPTY.IND"));
+  ASSERT_EQ(b.size(), 2u * 29);
+  EXPECT_EQ(b.substr(0, 2), "1K");
+  FileTree t = ReadTree(Path("EMPTY.IND"));
+  EXPECT_EQ(t.header.FirstRec, 0);
+  EXPECT_EQ(t.header.LastRec, 0);
+  EXPECT_EQ(t.header.RecCount, 0);
+  EXPECT_EQ(t.header.KeyLen, 8);
+  EXPECT_EQ(t.nodes[1].RecNo, 0);
+  EXPECT_EQ(t.nodes[1].NodeNo, 1);
+  EXPECT_EQ(std::string(t.nodes[1].KeyView()), std::string(8, '\0'));
+  EXPECT_EQ(static_cast<unsigned char>(b[29 + 20]), 8u);  // the key's length byte
+
+  Fill({"ONLYONE1"});
+  engine::MakeIndex(FakeKey, "ONE");
+  t = ReadTree(Path("ONE.IND"));
+  ASSERT_EQ(t.nodes.size(), 2u);
+  EXPECT_EQ(t.nodes[1].RecNo, 1);
+  EXPECT_EQ(t.header.FirstRec, 1);
+  EXPECT_EQ(t.header.LastRec, 1);
+  EXPECT_EQ(std::string(t.nodes[1].KeyView()), "ONLYONE1");
+}
+
+TEST_F(IndexTree, EqualKeysSortByTheLow16BitsOfTheRecordNumber) {
+  std::vector<std::string> keys;
+  for (int i = 1; i <= 70000; ++i) keys.push_back(Key8(i));
+  keys[3 - 1] = keys[70000 - 1] = "P0000000";
+  keys[10 - 1] = keys[65539 - 1] = "Q0000000";
+  Fill(keys);
+  engine::INDEX_ON(FakeKey, "TIES");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::vector<std::int32_t> order = WalkForward();
+  ASSERT_EQ(order.size(), 70000u);
+  std::vector<std::int32_t> tail(order.end() - 4, order.end());
+  EXPECT_EQ(tail, (std::vector<std::int32_t>{3, 70000, 65539, 10}));
+}
+
+int SortFileSeen = 0;
+void WatchSortFile() {
+  if (std::filesystem::exists(engine::kSortFileName)) ++SortFileSeen;
+  EXPECT_TRUE(engine::IndexBuildInProgress);
+}
+
+TEST_F(IndexTree, LittleMemorySpillsIntoTheSortFileAndBuildsTheSameTree) {
+  std::mt19937 rng(99);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 20000; ++i) keys.push_back(Key8(static_cast<int>(rng() % 5000)));
+  Fill(keys);
+  engine::MakeIndex(FakeKey, "AMPLE");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  platform::SetMaxAvail(50000);  // 3 buffers of 1058 entries
+  SortFileSeen = 0;
+  base::ProgressHook = WatchSortFile;
+  engine::MakeIndex(FakeKey, "LITTLE");
+  base::ProgressHook = nullptr;
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_GT(SortFileSeen, 0);
+  EXPECT_FALSE(std::filesystem::exists(engine::kSortFileName));
+  EXPECT_FALSE(engine::IndexBuildInProgress);
+  EXPECT_EQ(ReadBytes(Path("LITTLE.IND")), ReadBytes(Path("AMPLE.IND")));
+
+  platform::SetMaxAvail(2000);  // no room for a single page
+  engine::MakeIndex(FakeKey, "NOROOM");
+  EXPECT_EQ(base::ErrorCode, 217);
+  EXPECT_FALSE(std::filesystem::exists(Path("NOROOM.IND")));
+}
+
+TEST_F(IndexTree, SoundexCodes) {
+  struct Case {
+    const char* word;
+    const char* code;
+  };
+  for (Case c : {Case{"Robert", "R163"}, {"Rupert", "R163"}, {"Tymczak", "T522"}, {"Ashcraft", "A226"},
+                 {"Lee", "L000"}, {"1ab", "1100"}})
+    EXPECT_EQ(engine::SoundexCode(c.word), c.code) << c.word;
+}
+
+TEST_F(IndexTree, DescendingIndexWalksFromTheHighestKey) {
+  Fill({"B", "D", "A", "C"});
+  T().blankWidth = 1;
+  engine::INDEX_ON(FakeKey, "DESC DESCENDING");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(WalkForward(), (std::vector<std::int32_t>{2, 4, 1, 3}));
+  EXPECT_EQ(base::IndexHooks.FindFirstRecHook(), 2);
+  base::IndexHooks.FindHook("C");
+  EXPECT_TRUE(*base::IndexHooks.KeyFound);
+  EXPECT_EQ(T().cur, 4);
+  int one = 1;
+  EXPECT_FALSE(base::IndexHooks.IsAscending(one));
+}
+
+TEST_F(IndexTree, FindMatchesPrefixesUnlessExactKeys) {
+  Fill({"AC1", "AB2", "AB1"});
+  T().blankWidth = 3;
+  engine::INDEX_ON(FakeKey, "PREFIX");
+  base::IndexHooks.FindHook("AB");
+  EXPECT_TRUE(*base::IndexHooks.KeyFound);
+  EXPECT_EQ(T().cur, 3);  // AB1
+  engine::ExactKeys = true;
+  base::IndexHooks.FindHook("AB");
+  EXPECT_FALSE(*base::IndexHooks.KeyFound);
+  EXPECT_EQ(T().cur, 4);  // the end of the table
+  base::IndexHooks.FindHook("AB1");
+  EXPECT_TRUE(*base::IndexHooks.KeyFound);
+  engine::ExactKeys = false;
+
+  // An empty key moves nothing.
+  GoRecord(2);
+  base::IndexHooks.FindHook("");
+  EXPECT_FALSE(*base::IndexHooks.KeyFound);
+  EXPECT_EQ(T().cur, 2);
+
+  // A missing key leaves the end; one step back is the last key.
+  base::IndexHooks.FindHook("ZZ");
+  EXPECT_FALSE(*base::IndexHooks.KeyFound);
+  EXPECT_TRUE(base::IndexHooks.IndexEof());
+  EXPECT_EQ(base::IndexHooks.PrevKeyRecHook(), 1);  // AC1
+}
+
+TEST_F(IndexTree, FindLandsOnTheFirstVisibleOfEqualKeys) {
+  // Built one by one so the search meets a later equal key first.
+  T().blankWidth = 2;
+  engine::INDEX_ON(FakeKey, "EQUAL");
+  for (const char* k : {"MM", "MM", "AA", "MM", "ZZ", "MM"}) Append(k);
+  base::IndexHooks.FindHook("MM");
+  EXPECT_TRUE(*base::IndexHooks.KeyFound);
+  EXPECT_EQ(T().cur, 1);
+  T().hideDeleted = true;
+  T().deleted[0] = true;
+  base::IndexHooks.FindHook("MM");
+  EXPECT_TRUE(*base::IndexHooks.KeyFound);
+  EXPECT_EQ(T().cur, 2);
+  for (int r : {1, 2, 4, 6}) T().deleted[static_cast<std::size_t>(r - 1)] = true;
+  base::IndexHooks.FindHook("MM");
+  EXPECT_FALSE(*base::IndexHooks.KeyFound);
+  EXPECT_EQ(T().cur, 7);
+  EXPECT_TRUE(base::IndexHooks.IndexEof());
+}
+
+TEST_F(IndexTree, RemovingTheRootKeepsNodeOneTheRoot) {
+  Fill({"A", "B"});
+  T().blankWidth = 1;
+  engine::INDEX_ON(FakeKey, "ROOT");  // node 1 = A (record 1), node 2 = B
+  FileTree before = ReadTree(Path("ROOT.IND"));
+  ASSERT_EQ(before.nodes[1].RecNo, 1);
+  ASSERT_EQ(before.nodes[1].Right, 2);
+  GoRecord(1);
+  engine::IndexEntryVoid([] { engine::DeleteNode(1); });
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  FileTree after = ReadTree(Path("ROOT.IND"));
+  EXPECT_EQ(after.nodes[1].RecNo, 2);
+  EXPECT_EQ(std::string(after.nodes[1].KeyView()), "B");
+  EXPECT_EQ(after.nodes[1].Left, 0);
+  EXPECT_EQ(after.nodes[1].Right, 0);
+  EXPECT_EQ(Ctl()->FreeNode, 2);
+  EXPECT_EQ(Ctl()->Header.FirstRec, 2);
+  EXPECT_EQ(Ctl()->Header.LastRec, 2);
+}
+
+TEST_F(IndexTree, ReplacingKeysNeverGrowsTheFile) {
+  Fill({"M"});
+  T().blankWidth = 1;
+  engine::INDEX_ON(FakeKey, "REPL");
+  std::size_t size = ReadBytes(Path("REPL.IND")).size();
+  ReplaceCurrent("Q");  // the only record: node 1 rewritten in place
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(ReadBytes(Path("REPL.IND")).size(), size);
+  EXPECT_EQ(std::string(ReadTree(Path("REPL.IND")).nodes[1].KeyView()), "Q");
+
+  // Two keys: moving the first so that it stays first keeps LastRec.
+  Append("Z");
+  size = ReadBytes(Path("REPL.IND")).size();
+  GoRecord(1);
+  ReplaceCurrent("B");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(Ctl()->Header.FirstRec, 1);
+  EXPECT_EQ(Ctl()->Header.LastRec, 2);
+  EXPECT_EQ(ReadBytes(Path("REPL.IND")).size(), size);
+  EXPECT_EQ(WalkForward(), (std::vector<std::int32_t>{1, 2}));
+}
+
+std::string SevenChars() { return "1234567"; }
+
+TEST_F(IndexTree, KeyOfTheWrongLengthFailsEveryMaintenanceCall) {
+  Fill({"AAAAAAAA", "BBBBBBBB"});
+  engine::INDEX_ON(FakeKey, "LEN");
+  ASSERT_EQ(base::ErrorCode, 0);
+  // The same index reached with a key function of 7 characters.
+  Ctl()->KeyMaker = SevenChars;
+  base::IndexHooks.SaveKeys();
+  EXPECT_EQ(base::ErrorCode, 216);
+  EXPECT_NE(base::ErrorMsg.find("Expected Length=   8"), std::string::npos) << base::ErrorMsg;
+  EXPECT_NE(base::ErrorMsg.find("[REPLACE/APPEND]"), std::string::npos);
+  base::IndexHooks.ReplaceKeys();
+  EXPECT_EQ(base::ErrorCode, 216);
+  T().keys.push_back("CCCCCCCC");
+  T().deleted.push_back(false);
+  T().cur = 3;
+  base::IndexHooks.AppendKeys();
+  EXPECT_EQ(base::ErrorCode, 216);
+  base::IndexHooks.SyncIndexHook();
+  EXPECT_EQ(base::ErrorCode, 216);
+  EXPECT_NE(base::ErrorMsg.find(" [GO]"), std::string::npos);
+}
+
+}  // namespace
