@@ -362,24 +362,24 @@ bool MatchesDosWildcard(const std::string& pattern, const std::string& name) {
   if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
       name.find('.') == std::string::npos && MatchesDosWildcard(pattern.substr(0, pattern.size() - 2), name))
     return true;
-  // '*' any run of characters, '?' exactly one, letters whatever their case.
-  std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
+  // '*' any run of characters; '?' one character, or none where the name or
+  // the part before its dot has ended (as DOS matched "A?.DBF" with "A.DBF");
+  // letters whatever their case. Matched from the ends backwards.
+  const std::size_t pl = pattern.size(), nl = name.size();
+  std::vector<char> next(nl + 1, 0), cur(nl + 1, 0);
+  next[nl] = 1;  // the empty pattern matches the empty rest
+  for (std::size_t p = pl; p-- > 0;) {
+    char pc = pattern[p];
+    for (std::size_t n = nl + 1; n-- > 0;) {
+      bool m;
+      if (pc == '*') m = next[n] || (n < nl && cur[n + 1]);
+      else if (pc == '?') m = (n < nl && next[n + 1]) || ((n == nl || name[n] == '.') && next[n]);
+      else m = n < nl && Lower(pc) == Lower(name[n]) && next[n + 1];
+      cur[n] = m ? 1 : 0;
     }
+    std::swap(next, cur);
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return next[0] != 0;
 }
 
 int FindFirst(const std::string& pattern, bool withDirectories, SearchRec& rec) {

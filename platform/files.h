@@ -24,8 +24,10 @@ int FileCreate(const std::string& name, int& handle);  // truncates or creates
 int FileClose(int handle);
 // Reads up to count bytes; got tells how many came (short at the end).
 int FileRead(int handle, void* buf, std::size_t count, std::size_t& got);
-int FileWrite(int handle, const void* buf, std::size_t count);  // all or 101
-int FileSeek(int handle, std::int64_t pos);
+// All or 101 (6 for a bad handle, 5 access denied). A safe point for signals
+// once the bytes are written (PollSignals; nothing while they are held).
+int FileWrite(int handle, const void* buf, std::size_t count);
+int FileSeek(int handle, std::int64_t pos);  // a negative position: 131
 int FileTell(int handle, std::int64_t& pos);
 int FileSize(int handle, std::int64_t& size);
 int FileTruncate(int handle, std::int64_t size);
@@ -38,10 +40,16 @@ bool IsReadOnly(const std::string& name);
 std::int64_t FreeSpace(const std::string& path);
 
 // A new empty temporary file beside target (same directory), created safely
-// (O_EXCL); its name ends in ext (".$$$", say). Returns 0 and the handle.
+// (O_EXCL, never an existing file); its name is the target's stem, '-', six
+// hex digits and ext (".$$$", say). Returns 0 and the handle, or the DOS code.
 int CreateTempBeside(const std::string& target, const std::string& ext, std::string& name, int& handle);
 
-// Directory search with DOS wildcards ('*' and '?', "*.*" matches every name).
+// Directory search with DOS wildcards: '*' any run of characters, '?' one
+// character or none where the name (or its part before the dot) has ended,
+// letters whatever their case; a pattern ending in ".*" also matches names
+// without a dot, so "*.*" matches every name. Names come in a fixed order
+// (sorted ignoring case); "." and ".." are never reported. A pattern without
+// a name part means "*.*".
 struct SearchRec {
   std::string name;       // the entry's name as it is on disk
   std::int64_t size = 0;

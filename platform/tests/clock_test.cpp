@@ -1,0 +1,85 @@
+// Ticks, "today", the speaker in headless runs, the memory setting.
+#include "platform/clock.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/memory.h"
+#include "platform/presenter.h"
+
+namespace platform {
+namespace {
+
+TEST(Clock, SetTickCountMovesTheCounter) {
+  SetTickCount(1573040);  // about midnight: the counter runs on past it
+  std::uint32_t t = BiosTicks();
+  EXPECT_GE(t, 1573040u);
+  EXPECT_LT(t, 1573040u + 18u * 60u);
+  SetTickCount(0);
+  EXPECT_LT(BiosTicks(), 18u * 60u);
+}
+
+TEST(Clock, TodayCanBeSetAndCleared) {
+  SetToday(1993, 12, 31);
+  DateTime d = Now();
+  EXPECT_EQ(d.year, 1993);
+  EXPECT_EQ(d.month, 12);
+  EXPECT_EQ(d.day, 31);
+  EXPECT_EQ(d.dayOfWeek, 5);  // a Friday
+  SetToday(2000, 2, 29);
+  EXPECT_EQ(Now().dayOfWeek, 2);  // a Tuesday
+  SetToday(0, 0, 0);
+  d = Now();
+  EXPECT_GE(d.year, 2024);
+  EXPECT_GE(d.hour, 0);
+  EXPECT_LT(d.hundredths, 100);
+}
+
+// Run in a fresh process of this program (below) with DEPR_TODAY set.
+TEST(Clock, DISABLED_TodayFromTheEnvironmentChild) {
+  DateTime d = Now();
+  EXPECT_EQ(d.year, 2005);
+  EXPECT_EQ(d.month, 1);
+  EXPECT_EQ(d.day, 15);
+  EXPECT_EQ(d.dayOfWeek, 6);
+}
+
+TEST(Clock, TodayComesFromTheEnvironment) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("DEPR_TODAY", "2005-01-15", 1);
+    ::execl("/proc/self/exe", "clock_test", "--gtest_also_run_disabled_tests",
+            "--gtest_filter=Clock.DISABLED_TodayFromTheEnvironmentChild", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+TEST(Sound, HeadlessRunsRecordTones) {
+  StartPresenter(PresenterKind::Headless);
+  int before = RecordedTones();
+  Bell();
+  Sound(1000);
+  Sound(50);  // still sounding: no new tone
+  NoSound();
+  Sound(440);
+  NoSound();
+  EXPECT_EQ(RecordedTones(), before + 3);
+}
+
+TEST(Memory, MaxAvailIsASetting) {
+  EXPECT_EQ(MaxAvail(), kDefaultMaxAvail);
+  SetMaxAvail(200000);
+  EXPECT_EQ(MaxAvail(), 200000u);
+  SetMaxAvail(kDefaultMaxAvail);
+}
+
+}  // namespace
+}  // namespace platform
