@@ -180,26 +180,6 @@ bool PokeBlocks(const std::vector<MemoRef>& refs, std::int64_t offset, bool with
   return true;
 }
 
-// The current record keeps its own memos: its raw buffer and image get the
-// new blocks too.
-void RefreshCurrentRecord(WorkArea& area, const std::vector<MemoRef>& refs) {
-  for (const MemoRef& r : refs) {
-    if (r.rec != area.RecNo || r.field < 1 || r.field > area.Fields.size()) continue;
-    const FieldDescriptor& fd = area.Fields[r.field - 1];
-    std::string text = RightAligned(r.newBlock, fd.Len);
-    if (fd.Offset + fd.Len <= area.RecBuf.size() && text.size() <= fd.Len)
-      std::memcpy(area.RecBuf.data() + fd.Offset, text.data(), fd.Len);
-    if (area.UserBuf) {
-      std::uint16_t keep = base::ErrorCode;
-      if (void* at = FieldAddress(r.field)) {
-        std::int32_t block = r.newBlock;
-        std::memcpy(at, &block, sizeof block);
-      }
-      base::ErrorCode = keep;
-    }
-  }
-}
-
 }  // namespace
 
 void PackMemoFile() {
@@ -315,7 +295,6 @@ void PackMemoFile() {
     SetMemoError(static_cast<std::uint16_t>(rcCommit), CurrentDbfName() + " [PackMemoFile]");
     return;
   }
-  RefreshCurrentRecord(area, refs);
 
   // 6. The old file's rest cut off.
   rc = platform::FileTruncate(memo.Handle, workSize);

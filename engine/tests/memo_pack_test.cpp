@@ -1,0 +1,282 @@
+// Packing a memo file through the table engine: the notes that records
+// reference survive in fewer blocks; a pack stopped by an error or a kill at
+// any step leaves every note readable through its record.
+#include "memo_test_util.h"
+#include "table_test_util.h"
+
+#include <filesystem>
+
+#include "engine/memo_init.h"
+#include "engine/memo_pack.h"
+
+namespace {
+
+using memo_test::SetTableLines;
+using memo_test::TableLines;
+using table_test::ReadBytes;
+using Lines = std::vector<std::string>;
+
+class MemoPackTest : public table_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::MemoInit();
+    engine::PackProbe = nullptr;
+  }
+  void TearDown() override {
+    engine::PackProbe = nullptr;
+    for (int i = 1; i <= engine::kCopyArea; ++i) {
+      base::CurrentArea = static_cast<std::uint8_t>(i);
+      engine::CloseArea();
+    }
+    engine::FreeMemoLines(true);
+    EngineTest::TearDown();
+  }
+
+  // NOTES.DBF (NAME C 10, NOTE M) in area 1 with one record per note; each
+  // note is written twice so that the first copy is left behind.
+  void MakeNotes(const std::vector<Lines>& notes) {
+    ASSERT_TRUE(table_test::Create(Path("NOTES"), table_test::Fields({{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}})));
+    base::CurrentArea = 1;
+    Open("NOTES");
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      std::int32_t block = 0;
+      if (!notes[i].empty()) {
+        SetTableLines(notes[i]);
+        engine::WriteMemo();
+        block = engine::WriteMemo();
+        engine::FreeMemoLines(true);
+      }
+      table_test::SetText(engine::FieldAddress(1), "rec" + std::to_string(i + 1));
+      table_test::SetInt(engine::FieldAddress(2), block);
+      engine::Append();
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    }
+    expected.clear();
+    for (const Lines& n : notes) {
+      Lines read = n;
+      for (std::string& line : read) line = line.substr(0, 255);
+      if (!n.empty()) read.emplace_back();  // the line after the last line end
+      expected.push_back(n.empty() ? Lines{""} : read);
+    }
+  }
+
+  // The note of every record of the table open in the current area.
+  std::vector<Lines> NotesByRecord() {
+    std::vector<Lines> out;
+    for (std::int32_t r = 1; r <= engine::RecCount(); ++r) {
+      engine::GO(r);
+      std::int32_t block = table_test::GetInt(engine::FieldAddress(2));
+      base::ErrorCode = 0;
+      if (!engine::ReadMemo(block)) out.push_back({"<unreadable: " + base::ErrorMsg + ">"});
+      else out.push_back(TableLines());
+    }
+    return out;
+  }
+
+  // The notes by record of a copy of NOTES.DBF and NOTES.DBT kept in sub.
+  std::vector<Lines> NotesOfCopy(const std::string& sub) {
+    std::uint8_t keep = base::CurrentArea;
+    base::CurrentArea = 2;
+    base::ErrorCode = 0;
+    engine::USE(Path(sub + "/NOTES") + " ALIAS COPY", nullptr, 0);
+    EXPECT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    std::vector<Lines> notes = NotesByRecord();
+    engine::USE("", nullptr, 0);
+    base::CurrentArea = keep;
+    return notes;
+  }
+
+  std::vector<Lines> expected;
+};
+
+// Every probe keeps a copy of both files as a kill at that instant would
+// leave them.
+std::string snapDir;
+int snapCount = 0;
+void SnapshotProbe() {
+  std::string sub = snapDir + "/snap" + std::to_string(++snapCount);
+  std::filesystem::create_directory(sub);
+  std::filesystem::copy_file(snapDir + "/NOTES.DBF", sub + "/NOTES.DBF");
+  std::filesystem::copy_file(snapDir + "/NOTES.DBT", sub + "/NOTES.DBT");
+}
+
+const std::vector<Lines> kNotes = {
+    {"first asset", "bought used"},
+    {},
+    {std::string(300, 'x'), std::string(400, 'y'), "long"},
+    {"fourth"},
+    {"fifth", "", "with an empty line"},
+};
+
+TEST_F(MemoPackTest, CompletedPackKeepsEveryNoteInFewerBlocks) {
+  MakeNotes(kNotes);
+  std::int64_t before = static_cast<std::int64_t>(ReadBytes(Path("NOTES.DBT")).size());
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(NotesByRecord(), expected);
+  std::string after = ReadBytes(Path("NOTES.DBT"));
+  EXPECT_LT(static_cast<std::int64_t>(after.size()), before);
+  // Block 0, then 1, 3 (two blocks), 4 and 5: six blocks and the last memo.
+  EXPECT_EQ(after.size() / 512, 5u);
+  EXPECT_EQ(static_cast<unsigned char>(after[0]), after.size() / 512 + 1);
+  EXPECT_EQ(after[32], 0);
+  EXPECT_EQ(after.back(), '\x1A');
+  EXPECT_EQ(table_test::Stored(2, 1), "         1");
+  EXPECT_EQ(table_test::Stored(2, 2), "         0");
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().extension(), e.path().extension() == ".$$$" ? ".none" : e.path().extension().string());
+}
+
+TEST_F(MemoPackTest, PackWithoutReferencedMemosLeavesTheNewFile) {
+  MakeNotes({{}, {}});
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0);
+  std::string after = ReadBytes(Path("NOTES.DBT"));
+  ASSERT_EQ(after.size(), 513u);
+  EXPECT_EQ(after[0], 2);
+  EXPECT_EQ(after[512], '\x1A');
+}
+
+TEST_F(MemoPackTest, SharedBlockIsCopiedForEachRecord) {
+  MakeNotes({{"shared"}, {"other"}});
+  engine::GO(1);
+  std::int32_t block = table_test::GetInt(engine::FieldAddress(2));
+  engine::GO(2);
+  table_test::SetInt(engine::FieldAddress(2), block);
+  engine::Replace();
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(NotesByRecord(), (std::vector<Lines>{{"shared", ""}, {"shared", ""}}));
+  EXPECT_NE(table_test::Stored(2, 1), table_test::Stored(2, 2));
+}
+
+TEST_F(MemoPackTest, BlankOrNonNumericFieldsArePassedOver) {
+  MakeNotes({{"kept"}, {"gone"}});
+  engine::Poke("    abc   ", 2, 2);
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(table_test::Stored(2, 2), "    abc   ");
+  engine::GO(1);
+  ASSERT_TRUE(engine::ReadMemo(table_test::GetInt(engine::FieldAddress(2))));
+  EXPECT_EQ(TableLines(), (Lines{"kept", ""}));
+}
+
+TEST_F(MemoPackTest, BlockPastTheEndRaises1003AndThatRecordGetsNoMemo) {
+  MakeNotes({{"one"}, {"two"}, {"three"}});
+  engine::Poke("      9999", 2, 2);
+  engine::PackMemoFile();
+  EXPECT_EQ(base::ErrorCode, 1003);
+  EXPECT_EQ(base::ErrorMsg, Path("NOTES.DBT") + " Record # 2");
+  EXPECT_EQ(table_test::Stored(2, 2), "         0");
+  base::ErrorCode = 0;
+  EXPECT_EQ(NotesByRecord(), (std::vector<Lines>{{"one", ""}, {""}, {"three", ""}}));
+}
+
+TEST_F(MemoPackTest, TableWithoutMemoFileIs1019) {
+  MakeSmall("PLAIN", {{false, "a", 1, 1}});
+  Open("PLAIN");
+  engine::PackMemoFile();
+  EXPECT_EQ(base::ErrorCode, 1019);
+  EXPECT_EQ(base::ErrorMsg, engine::CurrentDbfName() + " No Memo Field [PackMemoFile]");
+}
+
+TEST_F(MemoPackTest, TablePackRewritesTheMemosOfTheRecordsLeft) {
+  MakeNotes(kNotes);
+  engine::GO(2);
+  engine::DeleteRec();
+  engine::GO(4);
+  engine::DeleteRec();
+  engine::Pack();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(NotesByRecord(), (std::vector<Lines>{expected[0], expected[2], expected[4]}));
+}
+
+TEST_F(MemoPackTest, KillAtAnyStepLeavesEveryNoteWithItsRecord) {
+  MakeNotes(kNotes);
+  snapDir = dir;
+  snapCount = 0;
+  engine::PackProbe = SnapshotProbe;
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0);
+  ASSERT_GT(snapCount, 10);
+  for (int k = 1; k <= snapCount; ++k) {
+    SCOPED_TRACE("stopped after step " + std::to_string(k));
+    EXPECT_EQ(NotesOfCopy("snap" + std::to_string(k)), expected);
+  }
+}
+
+int killAt = 0;
+int probesSeen = 0;
+void KillingProbe() {
+  if (++probesSeen == killAt) std::_Exit(9);
+}
+
+TEST_F(MemoPackTest, KilledProcessLeavesEveryNoteWithItsRecord) {
+  // The "fast" style: the child is forked here and works on this test's files.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  MakeNotes(kNotes);
+  bool tableChanged = false, memoChanged = false;
+  for (int k : {1, 5, 6, 7, 9, 11, 12, 13, 15, 16}) {
+    std::string table = ReadBytes(Path("NOTES.DBF")), memo = ReadBytes(Path("NOTES.DBT"));
+    SCOPED_TRACE("killed at step " + std::to_string(k));
+    killAt = k;
+    probesSeen = 0;
+    engine::PackProbe = KillingProbe;
+    EXPECT_EXIT(engine::PackMemoFile(), ::testing::ExitedWithCode(9), "");
+    engine::PackProbe = nullptr;
+    // The files as the killed process left them, read afresh.
+    std::filesystem::create_directory(Path("k" + std::to_string(k)));
+    std::filesystem::copy_file(Path("NOTES.DBF"), Path("k" + std::to_string(k) + "/NOTES.DBF"));
+    std::filesystem::copy_file(Path("NOTES.DBT"), Path("k" + std::to_string(k) + "/NOTES.DBT"));
+    EXPECT_EQ(NotesOfCopy("k" + std::to_string(k)), expected);
+    tableChanged = tableChanged || ReadBytes(Path("NOTES.DBF")) != table;
+    memoChanged = memoChanged || ReadBytes(Path("NOTES.DBT")) != memo;
+  }
+  EXPECT_TRUE(tableChanged);  // the kills did stop packs half-way
+  EXPECT_TRUE(memoChanged);
+}
+
+// Write failures: from the probe's step on, the table's or the memo file's
+// writes fail (its handle is swapped for a read-only one).
+int failFrom = 0;
+int failSeen = 0;
+bool failTable = false;
+int swappedFrom = -1;
+int readOnlyHandle = -1;
+std::string failPath;
+void FailingProbe() {
+  if (++failSeen != failFrom) return;
+  engine::WorkArea* a = engine::CurrentWorkArea();
+  int& handle = failTable ? a->File : a->Memo->Handle;
+  platform::FileOpen(failPath, platform::OpenMode::Read, readOnlyHandle);
+  swappedFrom = handle;
+  handle = readOnlyHandle;
+}
+
+TEST_F(MemoPackTest, WriteFailureAtAnyStepLosesNoNote) {
+  MakeNotes(kNotes);
+  for (bool table : {true, false}) {
+    for (int k = 1; k <= 16; ++k) {
+      SCOPED_TRACE(std::string(table ? "table" : "memo file") + " writes fail from step " + std::to_string(k));
+      failFrom = k;
+      failSeen = 0;
+      failTable = table;
+      swappedFrom = -1;
+      failPath = Path(table ? "NOTES.DBF" : "NOTES.DBT");
+      engine::PackProbe = FailingProbe;
+      base::ErrorCode = 0;
+      engine::PackMemoFile();
+      engine::PackProbe = nullptr;
+      if (swappedFrom >= 0) {
+        engine::WorkArea* a = engine::CurrentWorkArea();
+        (table ? a->File : a->Memo->Handle) = swappedFrom;
+        platform::FileClose(readOnlyHandle);
+      }
+      base::ErrorCode = 0;
+      EXPECT_EQ(NotesByRecord(), expected);
+    }
+  }
+}
+
+}  // namespace
