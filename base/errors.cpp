@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "base/key_input.h"
+#include "platform/presenter.h"
 #include "platform/process.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
@@ -222,6 +223,7 @@ void ShowErrorAndHalt() {
 
   platform::Window(1, 1, 80, 25);
   platform::GotoXY(1, lines + 6);
+  platform::Present();  // the display shows before the program ends
   platform::Halt(ErrorCode);
 }
 

@@ -19,6 +19,8 @@ std::uint8_t PeekChar = 0, PeekScan = 0;
 
 namespace {
 
+constexpr int kIdleSliceMs = 5;
+
 // The keyboard buffer as the reader sees it. A key the blocking wait took off
 // the platform queue stays here until the reader takes it; it is always taken
 // before GetKey returns, so nobody else ever misses it.
@@ -123,9 +125,11 @@ bool KeyWaiting() {
 
 std::uint8_t GetKey() {
   while (!KeyWaiting()) {
-    // With an idle procedure the wait must keep calling it; otherwise sleep
-    // in the platform's key wait until something is typed.
+    // With an idle procedure the wait keeps calling it, a few milliseconds
+    // apart (the delay shows the screen and is a safe point for signals);
+    // otherwise it sleeps in the platform's key wait until something is typed.
     if (IdleHook == nullptr) BufferWait();
+    else platform::Delay(kIdleSliceMs);
   }
   if (ExtPending) {
     ExtPending = false;

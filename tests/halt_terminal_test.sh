@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The error display in a real terminal (tmux, 80x25): "Program halted." and the
+# message at the top, the exit status is the code's low eight bits, and the
+# terminal is back in its normal mode afterwards (settings as before the
+# program, echo and line editing work). The same when SIGTERM comes while the
+# program waits for a key.
+set -euo pipefail
+
+demo="${DEPR_BINARY_DIR:?}/tools/halt_demo"
+if [ ! -x "$demo" ]; then echo "FAIL: $demo not built"; exit 1; fi
+if ! command -v tmux >/dev/null; then echo "FAIL: tmux not installed (scripts/install-deps)"; exit 1; fi
+
+work=$(mktemp -d)
+sock="halt-terminal-$$-$RANDOM"
+T() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() { T kill-server >/dev/null 2>&1 || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+# One server; a window per case. The pane keeps what the program drew after it
+# ends (no alternate screen), so the screen can be read after the halt.
+T new-session -d -s main -x 80 -y 25 "sleep 600"
+T set-option -g -w alternate-screen off
+
+failures=0
+fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
+
+wait_for_file() {  # file: waits up to 60 s for it to exist
+  local i
+  for i in $(seq 600); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+wait_for_screen() {  # text: waits up to 60 s for the pane to show it
+  local i
+  for i in $(seq 600); do T capture-pane -p -t "main:$case" | grep -qF -- "$1" && return 0; sleep 0.1; done
+  return 1
+}
+row() { T capture-pane -p -t "main:$case" | sed -n "${1}p"; }
+
+# Starts the demo with the given arguments in a new window. The pane's script
+# notes the terminal settings before and after, the program's pid and status,
+# then reads a typed line.
+start_case() {
+  case="$1"; shift
+  local d="$work/$case"
+  mkdir -p "$d"
+  {
+    echo '#!/bin/sh'
+    echo "stty -a > '$d/stty.before'"
+    printf 'sh -c '\''echo $$ > "%s/pid"; exec "$0" "$@"'\'' "%s"' "$d" "$demo"
+    for a in "$@"; do printf " '%s'" "$a"; done
+    echo
+    echo "echo \$? > '$d/status'"
+    echo "stty -a > '$d/stty.after'"
+    echo "printf 'type: '"
+    echo "read line; echo \"\$line\" > '$d/line'"
+    echo "sleep 600"
+  } > "$d/run.sh"
+  T new-window -d -t main -n "$case" "sh '$d/run.sh'"
+}
+
+# After the program: the exit status, the terminal settings as before, and a
+# typed line that is echoed and arrives whole (canonical mode, Enter as line end).
+check_end() {
+  local d="$work/$case" want="$1"
+  if ! wait_for_file "$d/status"; then fail "program did not end"; return; fi
+  local got; got=$(cat "$d/status")
+  [ "$got" = "$want" ] || fail "exit status $got, expected $want"
+  wait_for_file "$d/stty.after" || { fail "no terminal settings after the end"; return; }
+  cmp -s "$d/stty.before" "$d/stty.after" || fail "terminal settings differ after the end: $(diff "$d/stty.before" "$d/stty.after" | tr '\n' ' ')"
+  grep -Eq '(^| )icanon( |;|$)' "$d/stty.after" || fail "icanon is off after the end"
+  grep -Eq '(^| )echo( |;|$)' "$d/stty.after" || fail "echo is off after the end"
+  wait_for_screen "type:" || { fail "no prompt after the end"; return; }
+  T send-keys -t "main:$case" "hello wxyz" BSpace BSpace BSpace "orld" Enter
+  if ! wait_for_file "$d/line"; then fail "typed line never arrived"; return; fi
+  [ "$(cat "$d/line")" = "hello world" ] || fail "typed line read as '$(cat "$d/line")'"
+  wait_for_screen "type: hello world" || fail "typed line was not echoed"
+}
+
+check_display() {  # code text message-row: the rows at the top of the screen
+  [ "$(row 1)" = "" ] || fail "row 1 is '$(row 1)'"
+  [ "$(row 2)" = "Program halted." ] || fail "row 2 is '$(row 2)'"
+  [ "$(row 3)" = "$1" ] || fail "row 3 is '$(row 3)', expected '$1'"
+  [ "$(row 4)" = "$2" ] || fail "row 4 is '$(row 4)', expected '$2'"
+}
+
+dashes=$(printf '%80s' '' | tr ' ' '-')
+
+# 1. Errors shown: the display and the halt with the code's low eight bits.
+start_case halt 1300 "Cannot read SELECTION.SQZ [PopObj]"
+if wait_for_file "$work/$case/status"; then
+  check_display "Error # 1300 (File format not supported)" "Cannot read SELECTION.SQZ [PopObj]"
+  [ "$(row 5)" = "$dashes" ] || fail "row 5 is '$(row 5)'"
+fi
+check_end 20
+
+# 2. The display waits for a key, then halts.
+start_case waitafter --wait-after 1019 "No memo field in ASSETS [EditMemo]"
+if wait_for_screen "Press any key to continue."; then
+  # The heading is wider than 80 columns and wraps, so the window scrolls up
+  # by a row when the dash line fills its last row, as on the PC.
+  [ "$(row 1)" = "Program halted." ] || fail "row 1 is '$(row 1)'"
+  row 2 | grep -qF "Error # 1019 (Invalid memo operation: database not open" || fail "row 2 is '$(row 2)'"
+  T capture-pane -p -t "main:$case" | grep -qxF "No memo field in ASSETS [EditMemo]" || fail "message not shown"
+  [ ! -s "$work/$case/status" ] || fail "ended before a key was pressed"
+  T send-keys -t "main:$case" x
+else
+  fail "display never asked for a key"
+fi
+check_end 251
+
+# 3. SIGTERM while the display waits for its key.
+start_case termdisplay --wait-after 222 "Index ASSETS.IND [SET_INDEX_TO]"
+if wait_for_screen "Press any key to continue."; then
+  check_display "Error # 222 (Corrupted index file)" "Index ASSETS.IND [SET_INDEX_TO]"
+  kill -TERM "$(cat "$work/$case/pid")"
+else
+  fail "display never asked for a key"
+fi
+check_end 143
+
+# 4. SIGTERM while the program waits for a key before any error.
+start_case termkey --wait-first 222 "never raised"
+if wait_for_screen "Press a key to raise the error."; then
+  kill -TERM "$(cat "$work/$case/pid")"
+else
+  fail "program never asked for a key"
+fi
+check_end 143
+
+if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+echo "all terminal cases passed"
