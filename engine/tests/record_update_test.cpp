@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/shared_settings.h"
+#include "engine/tests/table_test_util.h"
+#include "platform/keyboard.h"
+#include "platform/textwin.h"
+#include "platform/video.h"
+
+namespace {
+
+using namespace table_test;
+
+constexpr std::size_t kHeaderLen = 129, kRecLen = 24;
+
+class RecordUpdateTest : public EngineTest {
+ protected:
+  void MakeFive() {
+    MakeSmall("five.dbf", {{false, "a", 1, 1}, {true, "b", 2, 2}, {false, "c", 3, 3},
+                           {true, "d", 4, 4}, {false, "e", 5, 5}});
+  }
+  // Names of the records in the file, '*' in front of deleted ones.
+  std::string Contents() {
+    std::string bytes = ReadBytes(Path("five.dbf"));
+    std::int32_t count = static_cast<std::uint8_t>(bytes[4]);
+    std::string out;
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::size_t at = kHeaderLen + i * kRecLen;
+      if (at + kRecLen > bytes.size()) return out + "<short>";
+      if (bytes[at] == '*') out += '*';
+      out += bytes[at + 1];
+    }
+    return out;
+  }
+};
+
+TEST_F(RecordUpdateTest, ReplaceLeavesTheValuesAsStoredInTheImage) {
+  MakeFive();
+  Open("five.dbf");
+  SetReal(engine::FieldAddress(2), 12.346);
+  SetInt(engine::FieldAddress(3), 1234567);
+  engine::Replace();
+  ASSERT_EQ(base::ErrorCode, 0);
+  EXPECT_NEAR(GetReal(engine::FieldAddress(2)), 12.35, 1e-9);
+  EXPECT_EQ(GetInt(engine::FieldAddress(3)), 0);  // too wide: asterisks, read back as 0
+  EXPECT_EQ(engine::Peek(2, 1), "   12.35");
+  EXPECT_EQ(engine::Peek(3, 1), "*****");
+}
+
+TEST_F(RecordUpdateTest, ReplaceOnAnEmptyTableOrPastTheEndWritesNothing) {
+  MakeSmall("none.dbf", {});
+  Open("none.dbf");
+  engine::Replace();
+  EXPECT_EQ(base::ErrorCode, 212);
+  EXPECT_EQ(base::ErrorMsg, "Database \"" + Path("none.dbf") + "\" is empty. [REPLACE]");
+  MakeFive();
+  Open("five.dbf");
+  std::string before = ReadBytes(Path("five.dbf"));
+  engine::GoBottom();
+  engine::SKIP(1);
+  engine::Replace();
+  EXPECT_EQ(base::ErrorCode, 212);
+  EXPECT_EQ(base::ErrorMsg, "Database \"" + Path("five.dbf") + "\" is at EOF. [REPLACE]");
+  engine::USE("", nullptr, 0);
+  EXPECT_EQ(ReadBytes(Path("five.dbf")), before);
+}
+
+TEST_F(RecordUpdateTest, AppendToAnEmptyTableMakesRecordOne) {
+  MakeSmall("none.dbf", {});
+  Open("none.dbf");
+  SetText(engine::FieldAddress(1), "first");
+  engine::Append();
+  EXPECT_EQ(engine::RecNo(), 1);
+  EXPECT_FALSE(engine::dEOF());
+  engine::USE("", nullptr, 0);
+  std::string bytes = ReadBytes(Path("none.dbf"));
+  EXPECT_EQ(bytes.size(), kHeaderLen + kRecLen + 1);
+  EXPECT_EQ(bytes.back(), 0x1A);
+  EXPECT_EQ(bytes[4], 1);
+}
+
+TEST_F(RecordUpdateTest, DeleteRecWritesOneByteAndNothingPastTheEnd) {
+  MakeFive();
+  Open("five.dbf");
+  std::string before = ReadBytes(Path("five.dbf"));
+  engine::GO(3);
+  engine::DeleteRec();
+  EXPECT_EQ(*static_cast<std::uint8_t*>(engine::FieldAddress(0)), 1);
+  std::string after = ReadBytes(Path("five.dbf"));
+  ASSERT_EQ(after.size(), before.size());
+  int changed = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(after[kHeaderLen + 2 * kRecLen], '*');
+  engine::GoBottom();
+  engine::SKIP(1);
+  engine::DeleteRec();
+  EXPECT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(ReadBytes(Path("five.dbf")), after);
+}
+
+TEST_F(RecordUpdateTest, PackRemovesTheDeletedRecordsInOrder) {
+  MakeFive();
+  Open("five.dbf");
+  engine::GO(5);
+  engine::Pack();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(engine::RecCount(), 3);
+  EXPECT_EQ(engine::RecNo(), 1);
+  EXPECT_EQ(Name(), "a         ");
+  EXPECT_EQ(engine::CurrentWorkArea()->State, 1);
+  EXPECT_EQ(Contents(), "ace");
+  EXPECT_EQ(ReadBytes(Path("five.dbf")).size(), kHeaderLen + 3 * kRecLen + 1);
+}
+
+TEST_F(RecordUpdateTest, PackOfOnlyDeletedRecordsEmptiesTheTable) {
+  MakeSmall("five.dbf", {{true, "a", 1, 1}, {true, "b", 2, 2}});
+  Open("five.dbf");
+  engine::Pack();
+  EXPECT_EQ(engine::RecCount(), 0);
+  EXPECT_EQ(engine::RecNo(), 0);
+  EXPECT_TRUE(engine::dEOF());
+  EXPECT_EQ(ReadBytes(Path("five.dbf")).size(), kHeaderLen + 1);
+}
+
+TEST_F(RecordUpdateTest, PackWithNothingDeletedStillCutsTheFile) {
+  MakeSmall("five.dbf", {{false, "a", 1, 1}, {false, "b", 2, 2}});
+  std::string bytes = ReadBytes(Path("five.dbf"));
+  WriteBytes(Path("five.dbf"), bytes + "trailing junk");
+  Open("five.dbf");
+  engine::Pack();
+  engine::USE("", nullptr, 0);
+  std::string after = ReadBytes(Path("five.dbf"));
+  EXPECT_EQ(after.size(), bytes.size());
+  EXPECT_EQ(after.substr(4), bytes.substr(4));
+}
+
+std::vector<std::string> progressSeen;
+void ShotProgress() {
+  std::string row;
+  for (int c = 1; c <= 20; ++c) row += static_cast<char>(platform::CellChar(platform::GetCell(c, 5)));
+  progressSeen.push_back(row);
+}
+
+TEST_F(RecordUpdateTest, PackTalksItsProgressInPlace) {
+  MakeSmall("five.dbf", {{false, "a", 1, 1}, {true, "b", 2, 2}, {false, "c", 3, 3}, {false, "d", 4, 4}});
+  Open("five.dbf");
+  platform::ResetTextWindow();
+  platform::GotoXY(1, 5);
+  engine::TalkOn = true;
+  progressSeen.clear();
+  base::ProgressHook = ShotProgress;
+  engine::Pack();
+  base::ProgressHook = nullptr;
+  engine::TalkOn = false;
+  ASSERT_GE(progressSeen.size(), 4u);
+  EXPECT_EQ(progressSeen[0], " 25% complete.      ");
+  EXPECT_EQ(progressSeen[1], " 50% complete.      ");
+  EXPECT_EQ(progressSeen[2], " 75% complete.      ");
+  EXPECT_EQ(progressSeen[3], "100% complete.      ");
+}
+
+TEST_F(RecordUpdateTest, AnAbandonedPackLeavesAConsistentTable) {
+  MakeFive();
+  Open("five.dbf");
+  base::EscapeOn = true;
+  base::ProgressHook = [] {
+    if (engine::CurrentWorkArea()->RecNo == 2) {  // while record 3 is read
+      platform::PushKeyWord(0x011B);
+      platform::PushKeyWord(0x1579);
+    }
+  };
+  engine::Pack();
+  base::ProgressHook = nullptr;
+  base::EscapeOn = false;
+  EXPECT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(Contents(), "ac*de");
+  EXPECT_EQ(engine::RecCount(), 4);
+  EXPECT_EQ(engine::RecNo(), 4);  // the last visible record
+  EXPECT_EQ(Name(), "e         ");
+}
+
+TEST_F(RecordUpdateTest, APackThatFailsHalfWayLeavesEveryRecordOnce) {
+  MakeSmall("five.dbf", {{false, "a", 1, 1}, {true, "b", 2, 2}, {false, "c", 3, 3},
+                         {false, "d", 4, 4}, {false, "e", 5, 5}});
+  std::string whole = ReadBytes(Path("five.dbf"));
+  Open("five.dbf");
+  // While record 4 is read the file loses its tail: the read fails.
+  base::ProgressHook = [] {
+    if (engine::CurrentWorkArea()->RecNo == 3)
+      std::filesystem::resize_file(engine::CurrentDbfName(), kHeaderLen + 3 * kRecLen + 5);
+  };
+  engine::Pack();
+  base::ProgressHook = nullptr;
+  EXPECT_EQ(base::ErrorCode, 213);
+  EXPECT_EQ(engine::RecCount(), 5);
+  engine::USE("", nullptr, 0);
+  std::string after = ReadBytes(Path("five.dbf"));
+  // Put the lost tail back, as after a passing read fault, and look.
+  WriteBytes(Path("five.dbf"), after.substr(0, kHeaderLen + 3 * kRecLen) + whole.substr(kHeaderLen + 3 * kRecLen));
+  EXPECT_EQ(Contents(), "ac*cde");
+}
+
+int replaceKeys = 0, appendKeys = 0;
+
+TEST_F(RecordUpdateTest, AFailedWriteMovesNoIndexKey) {
+  MakeFive();
+  std::string before = ReadBytes(Path("five.dbf"));
+  engine::FileOpenMode = platform::OpenMode::Read;
+  Open("five.dbf");
+  base::IndexUnitPresent = true;
+  base::IndexHooks.IndexActive = [] { return true; };
+  base::IndexHooks.ReplaceKeys = [] { ++replaceKeys; };
+  base::IndexHooks.AppendKeys = [] { ++appendKeys; };
+  base::IndexHooks.FindFirstRecHook = [] { return std::int32_t{1}; };
+  SetText(engine::FieldAddress(1), "changed");
+  engine::Replace();
+  EXPECT_NE(base::ErrorCode, 0);
+  EXPECT_EQ(base::ErrorMsg, "File:  " + Path("five.dbf") + " [Replace/Append/PutDbfRecord]");
+  EXPECT_EQ(engine::Peek(1, 1), "a         ");
+  engine::Append();
+  EXPECT_NE(base::ErrorCode, 0);
+  EXPECT_EQ(engine::RecCount(), 5);
+  EXPECT_EQ(engine::RecNo(), 1);
+  EXPECT_EQ(replaceKeys, 0);
+  EXPECT_EQ(appendKeys, 0);
+  engine::USE("", nullptr, 0);
+  EXPECT_EQ(ReadBytes(Path("five.dbf")), before);
+  base::IndexUnitPresent = false;
+  engine::FileOpenMode = platform::OpenMode::ReadWrite;
+  Open("five.dbf");
+  base::IndexUnitPresent = true;
+  engine::GO(1);
+  engine::Replace();
+  engine::Append();
+  EXPECT_EQ(replaceKeys, 1);
+  EXPECT_EQ(appendKeys, 1);
+}
+
+int memoPacks = 0, reindexes = 0;
+
+TEST_F(RecordUpdateTest, PackCallsTheMemoPackAndTheRebuildOfTheIndexes) {
+  ASSERT_TRUE(Create(Path("notes.dbf"), Fields({{"NAME", 'C', 5, 0}, {"NOTE", 'M', 10, 0}})));
+  engine::USE(Path("notes.dbf"), nullptr, 0);
+  engine::Append();
+  engine::DeleteRec();
+  *static_cast<std::uint8_t*>(engine::FieldAddress(0)) = 0;
+  engine::Append();
+  engine::MemoHooks.PackMemoFile = [] {
+    ++memoPacks;
+    engine::Poke("        42", 2, 1);  // the memo pack re-points the field in the file
+  };
+  base::IndexUnitPresent = true;
+  base::IndexHooks.IndexActive = [] { return true; };
+  base::IndexHooks.REINDEX = [] { ++reindexes; };
+  base::IndexHooks.FindFirstRecHook = [] { return std::int32_t{1}; };
+  engine::Pack();
+  EXPECT_EQ(memoPacks, 1);
+  EXPECT_EQ(reindexes, 1);
+  EXPECT_EQ(engine::RecCount(), 1);
+  EXPECT_EQ(GetInt(engine::FieldAddress(2)), 42);  // the image follows the file
+}
+
+}  // namespace
