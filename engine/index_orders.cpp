@@ -71,6 +71,10 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
 
   int h = -1;
   int rc = platform::FileOpen(nm.DiskPath, platform::OpenMode::ReadWrite, h);
+  if (rc == 0 && platform::IsReadOnly(nm.DiskPath)) {  // a read-only file is refused as DOS did
+    platform::FileClose(h);
+    rc = 5;
+  }
   if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Unable to open index: " + nm.Name);
   rc = platform::FileClose(h);
   if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error closing index file: " + nm.Name);
