@@ -1,0 +1,92 @@
+// A build killed (SIGKILL) while it writes the tree leaves the old index or
+// none, never a half-written one, and the next start rebuilds it.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/tests/index_test_util.h"
+
+using namespace index_test;
+
+namespace {
+
+constexpr int kRecords = 60000;
+
+void FillBig() {
+  std::vector<std::string> keys;
+  keys.reserve(kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "B%07d", (i * 7919) % kRecords);
+    keys.push_back(b);
+  }
+  T().keys = keys;
+  T().deleted.assign(keys.size(), false);
+  T().cur = 1;
+}
+
+int NodesWritten = 0;
+// In the child: once the build is well into the tree, say so and wait to
+// be killed.
+void StopMidBuild() {
+  if (++NodesWritten != 5000) return;
+  WriteBytes("building", "yes");
+  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// Run only as the child of the test below.
+TEST(IndexKillChild, BuildUntilKilled) {
+  const char* where = std::getenv("INDEX_KILL_DIR");
+  if (!where) GTEST_SKIP() << "runs only as the child of the kill test";
+  std::filesystem::current_path(where);
+  base::ShowErrors = false;
+  platform::SetMaxAvail(64u << 20);
+  InstallFakeTable();
+  engine::Index4Init();
+  FillBig();
+  base::ProgressHook = StopMidBuild;
+  engine::MakeIndex(FakeKey, "BIG");
+  ADD_FAILURE() << "the build was not stopped";
+}
+
+class IndexKill : public IndexFixture {
+ protected:
+  void KillChildMidBuild() {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::filesystem::remove(Path("building"));
+    std::string cmd = "INDEX_KILL_DIR='" + dir + "' '" + self +
+                      "' --gtest_filter=IndexKillChild.BuildUntilKilled >/dev/null 2>&1 & pid=$!; "
+                      "while [ ! -f '" + Path("building") + "' ] && kill -0 $pid 2>/dev/null; do sleep 0.02; done; "
+                      "kill -9 $pid; wait $pid; exit 0";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(Path("building"))) << "the child did not reach the tree";
+  }
+  void NextStart() {
+    if (!std::filesystem::exists(Path("BIG.IND"))) engine::INDEX_ON(FakeKey, "BIG");
+    else engine::SET_INDEX_TO(FakeKey, "BIG", 1);
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    std::string why;
+    std::vector<std::int32_t> order = CheckTree(ReadTree(Path("BIG.IND")), Ctl()->Header, kRecords, &why);
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(order.size(), static_cast<std::size_t>(kRecords));
+  }
+};
+
+TEST_F(IndexKill, KilledFirstBuildLeavesNoIndexAndTheNextStartBuildsIt) {
+  FillBig();
+  KillChildMidBuild();
+  EXPECT_FALSE(std::filesystem::exists(Path("BIG.IND")));
+  NextStart();
+}
+
+TEST_F(IndexKill, KilledRebuildLeavesTheOldIndexWhole) {
+  FillBig();
+  engine::MakeIndex(FakeKey, "BIG");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::string old = ReadBytes(Path("BIG.IND"));
+  KillChildMidBuild();
+  EXPECT_EQ(ReadBytes(Path("BIG.IND")), old);
+  NextStart();
+}
+
+}  // namespace
