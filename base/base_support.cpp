@@ -13,6 +13,7 @@ void (*TimerTickVector)() = nullptr;
 namespace {
 void (*gSavedTickVector)() = nullptr;
 void (*gSavedExit)() = nullptr;
+bool gInChain = false;  // BaseSupportExit is in the exit chain
 }  // namespace
 
 void BaseSupportInit() {
@@ -24,8 +25,11 @@ void BaseSupportInit() {
   gSavedTickVector = nullptr;
 
   gSavedTickVector = TimerTickVector;
-  gSavedExit = ExitProc;
-  ExitProc = BaseSupportExit;
+  if (!gInChain) {  // a second call must not make the chain point at itself
+    gSavedExit = ExitProc;
+    ExitProc = BaseSupportExit;
+    gInChain = true;
+  }
   platform::SetExitRunner(RunExitChain);
 
   SetCountryFormats();
@@ -36,6 +40,7 @@ void BaseSupportInit() {
 
 void BaseSupportExit() {
   ExitProc = gSavedExit;
+  gInChain = false;
   TimerTickVector = gSavedTickVector;
 }
 

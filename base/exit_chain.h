@@ -41,8 +41,8 @@ extern void (*ExitProc)();
 
 // The runner handed to platform::SetExitRunner: calls the head of the chain
 // until it is empty. The head is emptied before each call, so a procedure
-// that forgets to put the kept head back ends the chain instead of running
-// twice.
+// that forgets to put the kept head back ends the chain; a procedure that
+// comes round again in the same run ends it too, so none runs twice.
 void RunExitChain();
 
 // Ends the program with the given code (exit status: its low eight bits),

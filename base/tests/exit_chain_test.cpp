@@ -101,9 +101,18 @@ TEST_F(ExitChainTest, RunnerCallsTheHeadUntilTheChainIsEmpty) {
   EXPECT_EQ(ReadLog(), "C B A ");
 }
 
+TEST_F(ExitChainTest, ModuleInitialisedTwiceRunsItsExitOnceAndTheChainEnds) {
+  InitA();
+  InitA();  // the chain now points back at ExitA
+  base::RunExitChain();
+  EXPECT_EQ(ReadLog(), "A ");
+  EXPECT_EQ(base::ExitProc, nullptr);
+}
+
 TEST_F(ExitChainTest, NormalEndRunsEveryExitNewestFirstThenRestoresTheTickVector) {
   auto child = [] {
     StartUp();
+    base::BaseSupportInit();  // a second call changes nothing in the chain
     InitC();
     base::TimerTickVector = TickHandler;  // something hooks the tick during the run
     base::EndProgram(0);
