@@ -27,13 +27,11 @@ std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block) {
     SetMemoError(static_cast<std::uint16_t>(rc), source->Name + " [AppendFrom/CopyTo]");
     return 0;
   }
-  // A block at the file's end holds an empty memo; one past it holds none:
-  // copy nothing, so that no other memo is attached to the record.
-  if (block > 0 && block < MemoBlockLimit && block * MemoBlockSize == sourceSize) return 0;
-  if (block < 0 || block >= MemoBlockLimit || block * MemoBlockSize > sourceSize) {
-    SetMemoError(1003, source->Name + " Record # " + std::to_string(sourceArea.RecNo));
-    return 0;
-  }
+  // A block at or past the source file's end holds no memo: nothing is
+  // copied and the record gets 0, so that no other memo is attached to it.
+  // No error is raised: the copy goes on with the other records, and the
+  // source keeps its number.
+  if (block < 0 || block >= MemoBlockLimit || block * MemoBlockSize >= sourceSize) return 0;
   std::int64_t start = SeekMemoEndOf(*target);
   if (start < 0) return 0;
   if (start / MemoBlockSize >= MemoBlockLimit) {

@@ -10,7 +10,7 @@ namespace engine {
 
 // Copies the memo at block of the source area's memo file to the end of the
 // current area's memo file; the copy's block, or 0 (no memo, or a block that
-// lies past the source file's end: error 1003, nothing copied).
+// lies past the source file's end: nothing copied).
 std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block);
 
 // Writes s as a memo of one line (no line end) at the end of the current

@@ -51,11 +51,9 @@ TEST_F(MemoCopyTest, BlockPastTheSourceEndCopiesNothingAndGivesZero) {
   std::string before = ReadBytes(MemoPath("TARGET"));
   std::int32_t block = 9;
   EXPECT_EQ(engine::CopyMemo(source, block), 0);
-  EXPECT_EQ(base::ErrorCode, 1003);
-  EXPECT_EQ(base::ErrorMsg, MemoPath("SOURCE") + " Record # 4");
+  EXPECT_EQ(base::ErrorCode, 0);
   EXPECT_EQ(ReadBytes(MemoPath("TARGET")), before);
   // The next memo copied is not attached to the record that got 0.
-  base::ErrorCode = 0;
   block = 1;
   std::int32_t copy = engine::CopyMemo(source, block);
   EXPECT_EQ(copy, 1);
