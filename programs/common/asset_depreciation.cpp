@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -209,6 +210,7 @@ bool DepreciationDue(const AssetRecord& asset, const MasterRecord& master,
   const std::string purchase = Mdy(asset.PurchaseDate.view());
   const std::string yearEnd = Mdy(fiscalYearEnd);
 
+  DeprWork.FirstYearFlag = false;
   DeprWork.AcqMonthEnd = purchase;
   MonthEnd(DeprWork.AcqMonthEnd);
   const int pm = MonthOf(period), py = FullYearOf(period);
@@ -298,7 +300,7 @@ bool CalcAssetDepreciation(AssetRecord& asset, const MasterRecord& master,
     DeprWork.MonthlyAmount = DeprWork.AnnualAmount / 12;
     DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount;
     const bool yearEnd = period == Mdy(fiscalYearEnd);
-    if (PeriodStep(asset, yearEnd)) asset.PeriodsLeft = before + 1;
+    if (PeriodStep(asset, yearEnd) && before < INT32_MAX) asset.PeriodsLeft = before + 1;
   }
 
   // Final steps, in order.
