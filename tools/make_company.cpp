@@ -1,0 +1,224 @@
+// make_company: writes a sample company into a directory.
+//
+//   make_company <dir> [--assets N]
+//
+// CONFIG.DBF with two companies; for each, an account master with an account
+// of every depreciation method and every periods-per-year value, an asset
+// table (notes empty; the memo file beside it) and an empty history table.
+// Company 1 gets N assets (36 unless given), company 2 a handful.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/base_support.h"
+#include "base/errors.h"
+#include "base/national.h"
+#include "engine/dbf_file.h"
+#include "engine/record_update.h"
+#include "engine/table_use.h"
+#include "engine/work_area.h"
+#include "programs/common/records.h"
+
+namespace {
+
+template <unsigned N>
+std::vector<engine::FieldDescriptor> Descriptors(const programs::TableField (&fields)[N]) {
+  std::vector<engine::FieldDescriptor> out;
+  for (const programs::TableField& f : fields) {
+    engine::FieldDescriptor d;
+    d.Name = f.Name;
+    d.Type = f.Type;
+    d.Len = f.Len;
+    d.Dec = f.Dec;
+    out.push_back(d);
+  }
+  return out;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::cerr << "make_company: " << what << ": " << base::ErrorCode << " " << base::ErrorMsg << "\n";
+  engine::CloseDatabases();
+  std::exit(1);
+}
+
+template <unsigned N>
+void CreateTable(const std::string& path, const programs::TableField (&fields)[N]) {
+  std::vector<engine::FieldDescriptor> d = Descriptors(fields);
+  engine::WorkArea scratch;
+  engine::CreateDbf(scratch, path, static_cast<std::uint8_t>(d.size()), d);
+  if (base::ErrorCode != 0) Fail("creating " + path);
+}
+
+template <typename Record>
+void OpenWith(const std::string& path, Record& image) {
+  engine::USE(path, &image, sizeof image);
+  if (base::ErrorCode != 0) Fail("opening " + path);
+}
+
+void AppendOrFail(const std::string& what) {
+  engine::Append();
+  if (base::ErrorCode != 0) Fail("appending to " + what);
+}
+
+std::string RightJustified(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+std::string Mdy(int month, int day, int year) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", month, day, year % 100);
+  return buf;
+}
+
+struct Account {
+  int method;
+  int periods;
+};
+
+// Every method with every periods-per-year value.
+std::vector<Account> Accounts() {
+  std::vector<Account> out;
+  for (int method = 0; method <= 4; ++method)
+    for (int periods : {1, 2, 4, 12}) out.push_back({method, periods});
+  return out;
+}
+
+const char* const kMethodNames[] = {"No depreciation", "Straight line", "Units of production",
+                                    "Sum of the years' digits", "Double declining balance"};
+
+void WriteMaster(const std::string& path) {
+  CreateTable(path, programs::kMasterFields);
+  programs::MasterRecord m;
+  OpenWith(path, m);
+  int n = 0;
+  for (const Account& a : Accounts()) {
+    ++n;
+    m = programs::MasterRecord();
+    m.AssetAccount = RightJustified(std::to_string(n), 2);
+    m.Description = std::string(kMethodNames[a.method]) + " " + std::to_string(a.periods) + "/yr";
+    m.Method = std::string(1, static_cast<char>('0' + a.method));
+    m.PeriodsPerYear = a.periods;
+    m.LifeYears = 3 + n % 8;
+    m.Convention = n % 2;
+    m.AcqPeriodFlag = n % 3 == 0 ? "Y" : "N";
+    AppendOrFail(path);
+  }
+  engine::USE("", nullptr, 0);
+}
+
+void WriteAssets(const std::string& path, int count) {
+  CreateTable(path, programs::kAssetFields);
+  if (count == 0) return;
+  programs::AssetRecord r;
+  OpenWith(path, r);
+  const std::vector<Account> accounts = Accounts();
+  static const char* const kThings[] = {"Delivery van", "Lathe", "Office desk", "Forklift", "Server rack",
+                                        "Copier", "Drill press", "Warehouse shelving", "Laptop", "Boiler"};
+  static const char* const kPlaces[] = {"Main office", "Plant 1", "Plant 2", "Warehouse", "Branch"};
+  for (int i = 0; i < count; ++i) {
+    int acct = i % static_cast<int>(accounts.size());
+    const Account& a = accounts[acct];
+    int life = 3 + (acct + 1) % 8;
+    double price = 500.0 + (i * 7919 % 50000) + (i % 100) / 100.0;
+    r = programs::AssetRecord();
+    r.AssetAccount = RightJustified(std::to_string(acct + 1), 2);
+    r.AssetNumber = RightJustified(std::to_string(1001 + i), 5).substr(0, 5) + (i % 4 == 0 ? "1" : " ");
+    r.Description = std::string(kThings[i % 10]) + " #" + std::to_string(i + 1);
+    r.SerialNumber = "SN-" + std::to_string(100000 + i * 37);
+    r.Location = kPlaces[i % 5];
+    r.OtherInfo = "";
+    r.TotUnitsYield = a.method == 2 ? 10000 * (1 + i % 5) : 0;
+    r.YieldUnitsPer = a.method == 2 ? 100 * (1 + i % 7) : 0;
+    r.PurchaseDate = Mdy(1 + i % 12, 1 + i % 28, 2019 + i % 7);
+    r.PurchasePrice = price;
+    r.ResidualValue = a.method == 0 ? 0.0 : static_cast<double>(static_cast<long>(price / 10));
+    r.BookValue = price;
+    r.LastDepreciationDate = programs::kBlankDate;
+    r.YTDDepreciation = 0.0;
+    r.LastYrsDepreciation = 0.0;
+    r.Notes = 0;
+    r.PeriodsLeft = life * a.periods;
+    r.CurrentDate = programs::kBlankDate;
+    r.CurrentDepr = 0.0;
+    r.UnitRate = 0.0;
+    AppendOrFail(path);
+  }
+  engine::USE("", nullptr, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir;
+  long assets = 36;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--assets" && i + 1 < argc) {
+      char* end = nullptr;
+      assets = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || assets < 0 || assets > 10000000) {
+        std::cerr << "make_company: --assets wants a number from 0 to 10000000\n";
+        return 2;
+      }
+    } else if (dir.empty() && arg.rfind("--", 0) != 0) {
+      dir = arg;
+    } else {
+      std::cerr << "usage: make_company <dir> [--assets N]\n";
+      return 2;
+    }
+  }
+  if (dir.empty()) {
+    std::cerr << "usage: make_company <dir> [--assets N]\n";
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::cerr << "make_company: cannot make " << dir << ": " << ec.message() << "\n";
+    return 1;
+  }
+  base::BaseSupportInit();
+  engine::TableEngineInit();
+  base::ShowErrors = false;
+  base::DateFormat = 0;  // the images below are written month first
+  base::CenturyOn = false;
+
+  struct Company {
+    const char* name;
+    const char* master;
+    const char* assets;
+    const char* history;
+    const char* fiscalEnd;
+    long count;
+  } companies[] = {
+      {"Sample Manufacturing Co.", "MASTER", "ASSETS", "HISTORY", "12/31/26", assets},
+      {"Sample Services Ltd.", "MASTER2", "ASSETS2", "HISTORY2", "06/30/27", assets < 6 ? assets : 6},
+  };
+  const std::string base = dir + "/";
+  CreateTable(base + "CONFIG.DBF", programs::kConfigFields);
+  programs::ConfigRecord c;
+  OpenWith(base + "CONFIG.DBF", c);
+  for (const Company& co : companies) {
+    c = programs::ConfigRecord();
+    c.CompanyName = co.name;
+    c.MasterFile = co.master;
+    c.AssetFile = co.assets;
+    c.HistoryFile = co.history;
+    c.FiscalYearEnd = co.fiscalEnd;
+    AppendOrFail("CONFIG.DBF");
+  }
+  engine::USE("", nullptr, 0);
+  for (const Company& co : companies) {
+    WriteMaster(base + co.master + ".DBF");
+    WriteAssets(base + co.assets + ".DBF", static_cast<int>(co.count));
+    WriteAssets(base + co.history + ".DBF", 0);
+  }
+  engine::CloseDatabases();
+  std::cout << "make_company: wrote " << dir << " (CONFIG.DBF, 2 companies, " << assets << " assets in "
+            << companies[0].assets << ".DBF)\n";
+  return 0;
+}
