@@ -125,11 +125,11 @@ bool KeyWaiting() {
 
 std::uint8_t GetKey() {
   while (!KeyWaiting()) {
-    // With an idle procedure the wait keeps calling it, a few milliseconds
-    // apart (the delay shows the screen and is a safe point for signals);
-    // otherwise it sleeps in the platform's key wait until something is typed.
+    // With an idle procedure the wait keeps calling it, sleeping a few
+    // milliseconds between calls unless a key comes; otherwise it sleeps in
+    // the platform's key wait until something is typed.
     if (IdleHook == nullptr) BufferWait();
-    else platform::Delay(kIdleSliceMs);
+    else platform::WaitInput(kIdleSliceMs);
   }
   if (ExtPending) {
     ExtPending = false;

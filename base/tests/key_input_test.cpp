@@ -176,6 +176,18 @@ TEST_F(KeyInputTest, IdleHookRunsWhileNoKeyAndCursorAndCoordinatesComeBack) {
   EXPECT_EQ(gIdleCalls, 1);
 }
 
+void TypeWhenIdle() {
+  ++gIdleCalls;
+  platform::PushKeyWord(0x011B);  // Esc
+}
+
+TEST_F(KeyInputTest, GetKeyRunsTheIdleHookWhileItWaits) {
+  gIdleCalls = 0;
+  base::IdleHook = TypeWhenIdle;
+  EXPECT_EQ(base::GetKey(), 27);
+  EXPECT_EQ(gIdleCalls, 1);
+}
+
 TEST_F(KeyInputTest, WaitKeyReadsEveryKeyTypedAheadWithBothBytes) {
   platform::GotoXY(1, 3);
   Push({Ascii('a'), kUp, Ascii('b')});
