@@ -9,7 +9,7 @@
 
 namespace {
 
-using deprtest::AssetSpec;
+using deprtest::AssetValues;
 using deprtest::Calc;
 using deprtest::MakeAsset;
 using deprtest::MakeMaster;
@@ -314,28 +314,28 @@ TEST_F(CalcAsset, MonthEndWritesTheLastDayOfTheMonth) {
 TEST_F(CalcAsset, SkipRulesLeaveTheImageAsItWas) {
   struct Case {
     const char* why;
-    AssetSpec spec;
+    AssetValues spec;
     char method;
     int ppy, life;
     const char *yearEnd, *period;
   };
-  const AssetSpec ok{.price = 12000, .purchase = "01/15/92", .periodsLeft = 46, .book = 9200, .ytd = 600};
+  const AssetValues ok{.price = 12000, .purchase = "01/15/92", .periodsLeft = 46, .book = 9200, .ytd = 600};
   auto with = [&](auto change) {
-    AssetSpec s = ok;
+    AssetValues s = ok;
     change(s);
     return s;
   };
   const Case cases[] = {
-      {"no periods left", with([](AssetSpec& s) { s.periodsLeft = 0; }), '1', 12, 5, "12/31/93", "04/30/93"},
-      {"negative periods left", with([](AssetSpec& s) { s.periodsLeft = -2; }), '1', 12, 5, "12/31/93", "04/30/93"},
+      {"no periods left", with([](AssetValues& s) { s.periodsLeft = 0; }), '1', 12, 5, "12/31/93", "04/30/93"},
+      {"negative periods left", with([](AssetValues& s) { s.periodsLeft = -2; }), '1', 12, 5, "12/31/93", "04/30/93"},
       {"no periods left, units rate set, sum of digits",
-       with([](AssetSpec& s) { s.periodsLeft = 0; s.unitRate = 5; }), '3', 12, 5, "12/31/93", "04/30/93"},
-      {"blank purchase date", with([](AssetSpec& s) { s.purchase = "  /  /  "; }), '1', 12, 5, "12/31/93", "04/30/93"},
-      {"invalid purchase date", with([](AssetSpec& s) { s.purchase = "02/30/92"; }), '1', 12, 5, "12/31/93", "04/30/93"},
-      {"blank inside the purchase date", with([](AssetSpec& s) { s.purchase = "1 /15/92"; }), '1', 12, 5, "12/31/93", "04/30/93"},
-      {"invalid last posting date", with([](AssetSpec& s) { s.lastPosted = "13/31/93"; }), '1', 12, 5, "12/31/93", "04/30/93"},
-      {"empty last posting date", with([](AssetSpec& s) { s.lastPosted = ""; }), '1', 12, 5, "12/31/93", "04/30/93"},
-      {"period already posted", with([](AssetSpec& s) { s.lastPosted = "04/30/93"; }), '1', 12, 5, "12/31/93", "04/30/93"},
+       with([](AssetValues& s) { s.periodsLeft = 0; s.unitRate = 5; }), '3', 12, 5, "12/31/93", "04/30/93"},
+      {"blank purchase date", with([](AssetValues& s) { s.purchase = "  /  /  "; }), '1', 12, 5, "12/31/93", "04/30/93"},
+      {"invalid purchase date", with([](AssetValues& s) { s.purchase = "02/30/92"; }), '1', 12, 5, "12/31/93", "04/30/93"},
+      {"blank inside the purchase date", with([](AssetValues& s) { s.purchase = "1 /15/92"; }), '1', 12, 5, "12/31/93", "04/30/93"},
+      {"invalid last posting date", with([](AssetValues& s) { s.lastPosted = "13/31/93"; }), '1', 12, 5, "12/31/93", "04/30/93"},
+      {"empty last posting date", with([](AssetValues& s) { s.lastPosted = ""; }), '1', 12, 5, "12/31/93", "04/30/93"},
+      {"period already posted", with([](AssetValues& s) { s.lastPosted = "04/30/93"; }), '1', 12, 5, "12/31/93", "04/30/93"},
       {"not due", ok, '1', 1, 5, "12/31/93", "04/30/93"},
       {"unknown method", ok, '5', 12, 5, "12/31/93", "04/30/93"},
       {"blank method (account not in the master)", ok, ' ', 12, 5, "12/31/93", "04/30/93"},
@@ -343,12 +343,12 @@ TEST_F(CalcAsset, SkipRulesLeaveTheImageAsItWas) {
       {"straight line without a life", ok, '1', 12, 0, "12/31/93", "04/30/93"},
       {"sum of digits without a life", ok, '3', 12, 0, "12/31/93", "04/30/93"},
       {"declining balance with a negative life", ok, '4', 12, -5, "12/31/93", "04/30/93"},
-      {"units without total units", with([](AssetSpec& s) { s.unitsPer = 10; }), '2', 12, 5, "12/31/93", "04/30/93"},
-      {"units with negative total units", with([](AssetSpec& s) { s.totalUnits = -10; }), '2', 12, 5, "12/31/93", "04/30/93"},
+      {"units without total units", with([](AssetValues& s) { s.unitsPer = 10; }), '2', 12, 5, "12/31/93", "04/30/93"},
+      {"units with negative total units", with([](AssetValues& s) { s.totalUnits = -10; }), '2', 12, 5, "12/31/93", "04/30/93"},
       {"three periods a year", ok, '1', 3, 5, "12/31/93", "03/31/93"},
       {"acquisition period of an account with six periods a year",
-       with([](AssetSpec& s) { s.purchase = "03/31/93"; }), '1', 6, 5, "12/31/93", "03/31/93"},
-      {"fiscal-year end before the purchase", with([](AssetSpec& s) { s.purchase = "06/15/94"; }), '1', 12, 5,
+       with([](AssetValues& s) { s.purchase = "03/31/93"; }), '1', 6, 5, "12/31/93", "03/31/93"},
+      {"fiscal-year end before the purchase", with([](AssetValues& s) { s.purchase = "06/15/94"; }), '1', 12, 5,
        "12/31/93", "07/31/94"},
   };
   for (const Case& c : cases) {
@@ -378,7 +378,7 @@ TEST_F(CalcAsset, InvalidFiscalYearEndRaisesError220) {
 TEST_F(CalcAsset, NoAmountIsNegative) {
   struct {
     const char* why;
-    AssetSpec spec;
+    AssetValues spec;
     char method;
     int ppy;
     const char* period;

@@ -13,7 +13,7 @@
 
 namespace deprtest {
 
-struct AssetSpec {
+struct AssetValues {
   double price = 12000.00;
   double residual = 0;
   const char* purchase = "01/15/92";
@@ -26,7 +26,7 @@ struct AssetSpec {
   double unitRate = 0;
 };
 
-inline programs::AssetRecord MakeAsset(const AssetSpec& s) {
+inline programs::AssetRecord MakeAsset(const AssetValues& s) {
   programs::AssetRecord a;
   a.AssetAccount = " 1";
   a.AssetNumber = "    1 ";
@@ -98,7 +98,6 @@ inline std::string MonthEndOf(int year, int month) {
   return s;
 }
 
-inline double Cents(double v) { return static_cast<double>(static_cast<long long>(v * 100 + (v < 0 ? -0.5 : 0.5))) / 100; }
 
 class DepreciationTest : public ::testing::Test {
  protected:
