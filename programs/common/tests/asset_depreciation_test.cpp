@@ -314,7 +314,7 @@ TEST_F(CalcAsset, MonthEndWritesTheLastDayOfTheMonth) {
 TEST_F(CalcAsset, SkipRulesLeaveTheImageAsItWas) {
   struct Case {
     const char* why;
-    AssetValues spec;
+    AssetValues values;
     char method;
     int ppy, life;
     const char *yearEnd, *period;
@@ -352,7 +352,7 @@ TEST_F(CalcAsset, SkipRulesLeaveTheImageAsItWas) {
        "12/31/93", "07/31/94"},
   };
   for (const Case& c : cases) {
-    auto a = MakeAsset(c.spec);
+    auto a = MakeAsset(c.values);
     auto before = a;
     auto master = MakeMaster(c.method, c.ppy, c.life, 0, "Y");
     EXPECT_FALSE(Calc(a, master, c.yearEnd, c.period)) << c.why;
@@ -378,7 +378,7 @@ TEST_F(CalcAsset, InvalidFiscalYearEndRaisesError220) {
 TEST_F(CalcAsset, NoAmountIsNegative) {
   struct {
     const char* why;
-    AssetValues spec;
+    AssetValues values;
     char method;
     int ppy;
     const char* period;
@@ -399,7 +399,7 @@ TEST_F(CalcAsset, NoAmountIsNegative) {
        {.price = 1000, .residual = 200, .purchase = "01/15/90", .periodsLeft = 12, .book = 150}, '4', 12, "04/30/93"},
   };
   for (const auto& c : cases) {
-    auto a = MakeAsset(c.spec);
+    auto a = MakeAsset(c.values);
     ASSERT_TRUE(Calc(a, MakeMaster(c.method, c.ppy, 5), "12/31/93", c.period)) << c.why;
     EXPECT_EQ(static_cast<double>(a.CurrentDepr), 0.0) << c.why;
   }
