@@ -150,31 +150,39 @@ void MethodStep(AssetRecord& asset, std::int32_t periodsLeft) {
   }
 }
 
-// The amount of this period by the periods per year; true when a short first
-// year earns the asset an extra period.
-bool PeriodStep(const AssetRecord& asset, bool yearEnd) {
+// The amount of this period by the periods per year.
+void PeriodStep(const AssetRecord& asset, bool yearEnd) {
   const double m = DeprWork.MonthlyAmount;
   const double y = asset.YTDDepreciation;
-  const int n = DeprWork.YearMonths;
-  const double year = n * m;
+  const double year = DeprWork.YearMonths * m;
   double& amount = DeprWork.PeriodAmount;
   amount = year;
   switch (DeprAccount.PeriodsPerYear) {
-    case 1:
-      return DeprWork.FirstYearFlag && n < 12;
-    case 2:
+    case 2:  // no true-up at the year end
       amount = 6 * m + y <= year ? 6 * m : year - y;
-      return DeprWork.FirstYearFlag && n < 6;
+      break;
     case 4:
       amount = 3 * m + y <= year ? 3 * m : year - y;
       if (yearEnd) amount = year - y;
-      return DeprWork.FirstYearFlag && n < 3;
+      break;
     case 12:
       amount = y + m <= year ? m : year - y;
       if (yearEnd) amount = year - y;
-      return false;
-    default:
-      return false;
+      break;
+    default:  // 1: the year's months
+      break;
+  }
+}
+
+// A short first year lengthens the life by one period.
+bool ExtraPeriod() {
+  if (!DeprWork.FirstYearFlag) return false;
+  const int n = DeprWork.YearMonths;
+  switch (DeprAccount.PeriodsPerYear) {
+    case 1: return n < 12;
+    case 2: return n < 6;
+    case 4: return n < 3;
+    default: return false;
   }
 }
 
@@ -288,19 +296,16 @@ bool CalcAssetDepreciation(AssetRecord& asset, const MasterRecord& master,
     DeprWork.PeriodAmount = DeprWork.AnnualAmount;
   } else {
     // Whether a short first year earns an extra period depends only on the
-    // months and periods per year, so it can be known before the method runs.
-    const int n = DeprWork.YearMonths;
-    const bool extra = DeprWork.FirstYearFlag &&
-                       ((DeprAccount.PeriodsPerYear == 1 && n < 12) ||
-                        (DeprAccount.PeriodsPerYear == 2 && n < 6) ||
-                        (DeprAccount.PeriodsPerYear == 4 && n < 3));
+    // months and periods per year, so it is known before the method runs.
+    const bool extra = ExtraPeriod();
     std::int32_t before = asset.PeriodsLeft;
     if (extra && again && before > 1) --before;
     MethodStep(asset, before);
     DeprWork.MonthlyAmount = DeprWork.AnnualAmount / 12;
     DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount;
     const bool yearEnd = period == Mdy(fiscalYearEnd);
-    if (PeriodStep(asset, yearEnd) && before < INT32_MAX) asset.PeriodsLeft = before + 1;
+    PeriodStep(asset, yearEnd);
+    if (extra && before < INT32_MAX) asset.PeriodsLeft = before + 1;
   }
 
   // Final steps, in order.
