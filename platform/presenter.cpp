@@ -19,6 +19,9 @@
 #include "platform/process.h"
 #include "platform/video.h"
 
+// Last: its capability macros (buttons, lines, ...) would clash with names above.
+#include <term.h>
+
 namespace platform {
 namespace {
 
@@ -132,8 +135,22 @@ bool StartTerminal() {
   if (tcgetattr(STDIN_FILENO, &P().original) == 0) P().haveOriginal = true;
   SetUtf8Locale();
   P().screen = newterm(nullptr, stdout, stdin);
-  if (P().screen == nullptr) return false;
+  if (P().screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "unknown terminal type \"%s\": no screen output\n", term != nullptr ? term : "");
+    return false;
+  }
   set_term(P().screen);
+  // No alternate screen: as on the PC, the last screen stays when the program
+  // has ended (the error display's message among it). The terminal start-up
+  // has just switched to it, so switch back, and never again.
+  std::string leave;
+  for (const char* cap : {"rmcup", "smcup"}) {
+    char* str = tigetstr(cap);
+    if (str == nullptr || str == reinterpret_cast<char*>(-1)) continue;
+    if (leave.empty() && std::strcmp(cap, "rmcup") == 0) leave = str;
+    str[0] = '\0';
+  }
   raw();
   noecho();
   nonl();
@@ -157,6 +174,10 @@ bool StartTerminal() {
     P().colours16 = COLORS >= 16 && COLOR_PAIRS >= 257;
   }
   P().shown.assign(VideoCellCount(), 0xFFFF);
+  if (!leave.empty()) {
+    refresh();  // everything of the start-up is out
+    WriteAll(STDOUT_FILENO, leave.data(), leave.size());
+  }
   clearok(stdscr, TRUE);
   return true;
 }
@@ -287,10 +308,19 @@ void StopPresenter() {
   P().stopped = true;
   WriteScreenDump();
   if (P().kind != PresenterKind::Terminal) return;
+  DrawTerminal();  // the last screen
   if (P().mouse) SendMouseMode(false);
   curs_set(1);
+  int termRows = LINES;
   endwin();
+  // The last screen stays; the shell goes on below the line of the cursor, as
+  // after a program on the PC.
+  int row = CursorRow();
+  if (row < 1 || row > VideoRows() || row > termRows) row = termRows < VideoRows() ? termRows : VideoRows();
+  char move[32];
+  std::snprintf(move, sizeof move, "\x1b[%d;1H\r\n", row);
   std::fflush(stdout);
+  WriteAll(STDOUT_FILENO, move, std::strlen(move));
   if (P().haveOriginal) tcsetattr(STDIN_FILENO, TCSANOW, &P().original);
 }
 

@@ -1,7 +1,12 @@
 // Shows the video buffer. The terminal presenter draws it with ncursesw; the
 // headless presenter draws nothing (tests read the buffer back). The choice is
 // made at StartPresenter: terminal when stdin and stdout are terminals and
-// DEPR_HEADLESS is not set, headless otherwise.
+// DEPR_HEADLESS is not set, headless otherwise (also when the terminal type is
+// unknown). The terminal presenter does not use the alternate screen: as on
+// the PC, the last screen stays after the end, and the shell goes on below the
+// cursor's line. It puts the terminal into full raw mode (no flow control, no
+// signal keys, no CR translation) and sets only LC_CTYPE (to UTF-8).
+// A terminal smaller than 80 x 25 shows the top left part of the buffer.
 #pragma once
 #include <cstdint>
 #include <string>

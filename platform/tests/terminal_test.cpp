@@ -143,7 +143,7 @@ class Tmux : public ::testing::Test {
                           << " DEPR_TEST_HELPER=" << mode << " DEPR_TEST_OUT='" << dir_ << "/out' '" << SelfExe()
                           << "'\necho $? > '" << dir_ << "/status'\nstty -a > '" << dir_ << "/stty'\n";
     std::string cmd = Tmux_() + " start-server \\; set -g default-terminal " + term +
-                      " \\; new-session -d -s t -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+                      " \\; set -g remain-on-exit on \\; new-session -d -s t -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
                       " \"sh '" + script + "'\"";
     Shell(cmd + " 2>&1");
   }
@@ -291,6 +291,11 @@ TEST_F(Tmux, All256CodesShowAsTheirGlyphsAndNoControlByteReachesTheTerminal) {
   EXPECT_EQ(Status(), 0);
   ExpectTerminalRestored();
   EXPECT_EQ(ReadFile(dir_ + "/out"), "runner\n");
+  // The last screen stays after the end (no alternate screen); tmux's own
+  // "Pane is dead" line may scroll it up by one.
+  std::string after = Capture(false);
+  EXPECT_NE(after.find(Glyphs(80, 160) + "\n" + Glyphs(160, 240) + "\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("READY"), std::string::npos);
 }
 
 TEST_F(Tmux, TerminalSmallerThan80x25ShowsWhatFits) {
