@@ -16,10 +16,8 @@ T() { tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() { T kill-server >/dev/null 2>&1 || true; rm -rf "$work"; }
 trap cleanup EXIT
 
-# One server; a window per case. The pane keeps what the program drew after it
-# ends (no alternate screen), so the screen can be read after the halt.
+# One server; a window per case.
 T new-session -d -s main -x 80 -y 25 "sleep 600"
-T set-option -g -w alternate-screen off
 
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
@@ -86,10 +84,18 @@ check_display() {  # code text message-row: the rows at the top of the screen
 dashes=$(printf '%80s' '' | tr ' ' '-')
 
 # 1. Errors shown: the display and the halt with the code's low eight bits.
+# After the end the last screen stays; the line end the terminal gets for the
+# shell may have moved it up by a row.
 start_case halt 1300 "Cannot read SELECTION.SQZ [PopObj]"
 if wait_for_file "$work/$case/status"; then
-  check_display "Error # 1300 (File format not supported)" "Cannot read SELECTION.SQZ [PopObj]"
-  [ "$(row 5)" = "$dashes" ] || fail "row 5 is '$(row 5)'"
+  top=$(T capture-pane -p -t "main:$case" | grep -nxF "Program halted." | head -1 | cut -d: -f1)
+  if [ "$top" != 1 ] && [ "$top" != 2 ]; then
+    fail "\"Program halted.\" not at the top (row '$top')"
+  else
+    [ "$(row $((top + 1)))" = "Error # 1300 (File format not supported)" ] || fail "heading row is '$(row $((top + 1)))'"
+    [ "$(row $((top + 2)))" = "Cannot read SELECTION.SQZ [PopObj]" ] || fail "message row is '$(row $((top + 2)))'"
+    [ "$(row $((top + 3)))" = "$dashes" ] || fail "dash row is '$(row $((top + 3)))'"
+  fi
 fi
 check_end 20
 
