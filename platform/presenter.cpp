@@ -304,9 +304,9 @@ PresenterKind CurrentPresenter() { return P().kind; }
 bool PresenterStarted() { return P().started; }
 
 void StopPresenter() {
+  WriteScreenDump();  // also when nothing was ever shown
   if (!P().started || P().stopped) return;
   P().stopped = true;
-  WriteScreenDump();
   if (P().kind != PresenterKind::Terminal) return;
   DrawTerminal();  // the last screen
   if (P().mouse) SendMouseMode(false);

@@ -190,6 +190,7 @@ TEST(ScreenDump, LastScreenIsWrittenAtTheEnd) {
   std::string dump = std::string(tmpl) + "/screen.txt";
   Child c = RunChild([dump] {
     ::setenv("DEPR_SCREEN_DUMP", dump.c_str(), 1);
+    SetExitRunner([] { WriteLn(" written by the exit chain"); });
     ResetTextWindow();
     ClrScr();
     WriteLn("Program halted.");
@@ -201,6 +202,7 @@ TEST(ScreenDump, LastScreenIsWrittenAtTheEnd) {
   ss << f.rdbuf();
   std::string text = ss.str();
   EXPECT_EQ(text.substr(0, 16), "Program halted.\n");
+  EXPECT_EQ(text.substr(16, 26), " written by the exit chain");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
   ASSERT_EQ(std::system(("rm -rf '" + std::string(tmpl) + "'").c_str()), 0);
 }

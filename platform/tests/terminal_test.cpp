@@ -305,6 +305,12 @@ TEST_F(Tmux, TerminalSmallerThan80x25ShowsWhatFits) {
   std::string first = plain.substr(0, plain.find('\n'));
   EXPECT_EQ(first, Glyphs(0, 60));
   EXPECT_EQ(Chars(first), 60u);
+  // Made larger, the terminal shows the whole buffer.
+  Shell(Tmux_() + " resize-window -t t -x 80 -y 25");
+  EXPECT_TRUE(WaitUntil([&] {
+    std::string now = Capture(false);
+    return now.substr(0, now.find('\n')) == Glyphs(0, 80);
+  })) << Capture(false);
   SendKeys("x");
   ASSERT_TRUE(WaitStatus());
   EXPECT_EQ(Status(), 0);

@@ -1,7 +1,12 @@
 // The video buffer: clipping, linear runs, rows, the code-page-437 table.
 #include "platform/video.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <set>
 #include <vector>
@@ -70,6 +75,31 @@ TEST_F(Video, ScreenTextAndRowBytesReadTheBufferBack) {
   ASSERT_EQ(row.size(), 80u);
   EXPECT_EQ(static_cast<unsigned char>(row[0]), 0xC9);
   EXPECT_EQ(row[79], ' ');
+}
+
+// Run in a fresh process of this program (below) with DEPR_MONO=1.
+TEST(Adapter, DISABLED_MonochromeChild) {
+  EXPECT_TRUE(MonoDisplay());
+  EXPECT_EQ(CursorShape(), 0x0C0D);
+}
+
+TEST(Adapter, ColourByDefaultMonochromeFromTheEnvironment) {
+  if (std::getenv("DEPR_MONO") == nullptr) {
+    EXPECT_FALSE(MonoDisplay());
+    EXPECT_EQ(CursorShape(), 0x0607);
+  }
+  EXPECT_TRUE(BlinkOn());
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("DEPR_MONO", "1", 1);
+    ::execl("/proc/self/exe", "video_test", "--gtest_also_run_disabled_tests",
+            "--gtest_filter=Adapter.DISABLED_MonochromeChild", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
 TEST(Cp437, All256CodesAreDistinctPrintableGlyphs) {
