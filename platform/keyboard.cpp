@@ -405,7 +405,8 @@ std::vector<Decoded> Decode(std::string_view s, bool final, std::string* rest) {
         else if (n == 27) used = (EmitAscii(out, 27), 1);
         else if (EmitAlt(out, n)) used = 2;
         else used = (EmitAscii(out, 27), 1);
-        if (used == 0 && final) used = (EmitAscii(out, 27), 1);
+        // At the time-out an unfinished "ESC [" or "ESC O" was Alt with the key.
+        if (used == 0 && final) used = EmitAlt(out, n) ? 2 : (EmitAscii(out, 27), 1);
       }
     } else if (b < 128) {
       EmitAscii(out, b);

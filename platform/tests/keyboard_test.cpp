@@ -157,6 +157,15 @@ TEST(TerminalDecoder, UnfinishedSequenceWaitsForTheRest) {
   EXPECT_EQ(ev[0].keyWord, 0x00C3);
 }
 
+TEST(TerminalDecoder, UnfinishedSequenceAtTheTimeOutIsAltWithTheKey) {
+  std::vector<InputEvent> ev = DecodeTerminalBytes("\x1bO", true);
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].keyWord, Ext(24));  // Alt-O
+  ev = DecodeTerminalBytes("\x1b[", true);
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].keyWord, Ext(26));  // Alt-[
+}
+
 TEST(TerminalDecoder, EscBeforeAnUnknownByteIsEscThenTheByte) {
   std::vector<InputEvent> ev = DecodeTerminalBytes("\x1b\x01", true);
   ASSERT_EQ(ev.size(), 2u);
