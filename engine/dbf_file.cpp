@@ -197,11 +197,11 @@ void GetDbfRecord(WorkArea& a, std::int32_t n) {
   if (base::ProgressHook) base::ProgressHook();
   a.Eof = false;
   a.Bof = false;
-  const std::string where = "File:  " + a.Path + "  [GetDbfRecord]";
+  auto where = [&a] { return "File:  " + a.Path + "  [GetDbfRecord]"; };
   int rc = platform::FileSeek(a.File, RecordPos(a, n));
   if (rc != 0) {
     a.Eof = true;
-    SetDbfError(static_cast<std::uint16_t>(rc), where);
+    SetDbfError(static_cast<std::uint16_t>(rc), where());
     return;
   }
   static std::vector<std::uint8_t> scratch;
@@ -210,7 +210,7 @@ void GetDbfRecord(WorkArea& a, std::int32_t n) {
   rc = platform::FileRead(a.File, scratch.data(), a.RecLen, got);
   if (rc == 0 && got < a.RecLen) rc = 213;
   if (rc != 0) {
-    SetDbfError(static_cast<std::uint16_t>(rc), where);
+    SetDbfError(static_cast<std::uint16_t>(rc), where());
     return;
   }
   std::memcpy(a.RecBuf.data(), scratch.data(), a.RecLen);

@@ -183,18 +183,18 @@ void GO(std::int32_t n) {
   if (CheckDbInUse("GO()")) return;
   WorkArea& a = *CurrentWorkArea();
   base::ErrorCode = 0;
-  const std::string bad = "Invalid record number = " + std::to_string(n) + " " + Quoted(a.Path) + " [GO]";
+  auto bad = [&a, n] { return "Invalid record number = " + std::to_string(n) + " " + Quoted(a.Path) + " [GO]"; };
   if (a.Count == 0) {
     a.Bof = a.Eof = true;
     ClearRecord();
-    SetDbfError(212, bad);
+    SetDbfError(212, bad());
     return;
   }
   a.Bof = a.Eof = false;
   if (n < 1 || n > a.Count) {
     a.RecNo = a.Count + 1;
     a.Eof = true;
-    SetDbfError(212, bad);
+    SetDbfError(212, bad());
     return;
   }
   if (ReadAndUnpack(a, n) && Indexed()) {

@@ -106,7 +106,8 @@ void Replace() {
     SetDbfError(212, Quoted(a.Path) + " is at EOF. [REPLACE]");
     return;
   }
-  std::vector<std::uint8_t> before = a.RecBuf;
+  static std::vector<std::uint8_t> before;
+  before.assign(a.RecBuf.begin(), a.RecBuf.end());
   PackRecord();
   if (PutDbfRecord(a, a.RecNo)) {
     UnpackRecord();
@@ -116,7 +117,7 @@ void Replace() {
     }
   } else {
     // Not written: the raw record stays what the file holds, and no key moves.
-    a.RecBuf = std::move(before);
+    a.RecBuf.assign(before.begin(), before.end());
   }
   ShowStandingError();
   ApplyRelation();
@@ -126,7 +127,8 @@ void Append() {
   if (CheckDbInUse("Append")) return;
   WorkArea& a = *CurrentWorkArea();
   base::ErrorCode = 0;
-  std::vector<std::uint8_t> before = a.RecBuf;
+  static std::vector<std::uint8_t> before;
+  before.assign(a.RecBuf.begin(), a.RecBuf.end());
   PackRecord();
   if (AppendDbfRecord(a)) {
     UnpackRecord();
@@ -137,7 +139,7 @@ void Append() {
     a.RecNo = a.Count;
     a.Eof = a.Bof = false;
   } else {
-    a.RecBuf = std::move(before);
+    a.RecBuf.assign(before.begin(), before.end());
   }
   ShowStandingError();
   ApplyRelation();
