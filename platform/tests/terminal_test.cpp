@@ -58,6 +58,10 @@ void ExitRunner() { AppendOut("runner\n"); }
     PutCells(0, cells, 256);
     WriteAt(1, 6, "BLUE", 0x1E);
     WriteAt(10, 6, "RED", 0x4F);
+    // The last rows full, up to the last cell: nothing may scroll.
+    for (int r = 20; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) PutCell(c, r, MakeCell(static_cast<std::uint8_t>('a' + (r - 20)), 0x2F));
+    PutCell(80, 25, MakeCell('Z', 0x07));
     WriteAt(1, 8, "READY", 0x07);
     SetCursorPos(1, 9);
     ReadKeyWord();
@@ -270,6 +274,9 @@ TEST_F(Tmux, All256CodesShowAsTheirGlyphsAndNoControlByteReachesTheTerminal) {
   EXPECT_EQ(rows[1], Glyphs(80, 160));
   EXPECT_EQ(rows[2], Glyphs(160, 240));
   EXPECT_EQ(rows[3], Glyphs(240, 256));
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_EQ(rows[19], std::string(80, 'a'));
+  EXPECT_EQ(rows[24], std::string(79, 'f') + "Z");
   for (unsigned char c : plain) EXPECT_TRUE(c >= 0x20 || c == '\n') << static_cast<int>(c);
 
   Styled st = ParseStyled(styled);
