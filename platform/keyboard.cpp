@@ -453,9 +453,10 @@ void Pump(int waitMs) {
       K().pending = rest;
       if (wasEmpty || rest.empty()) K().pendingSince = SteadyClock::now();
     } else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-      // The terminal is gone: end as on a hang-up.
-      if (!Ending()) Halt(128 + SIGHUP);
-      return;
+      // The terminal is gone: end as on a hang-up. While the program is
+      // already ending, a key wait can never be answered: the exit chain
+      // goes on without it.
+      Halt(Ending() ? ExitCode() : 128 + SIGHUP);
     }
   }
   if (!K().pending.empty() && SteadyClock::now() - K().pendingSince >= std::chrono::milliseconds(kEscTimeoutMs)) {

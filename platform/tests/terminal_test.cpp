@@ -62,9 +62,11 @@ void ExitRunner() { AppendOut("runner\n"); }
     for (int r = 20; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) PutCell(c, r, MakeCell(static_cast<std::uint8_t>('a' + (r - 20)), 0x2F));
     PutCell(80, 25, MakeCell('Z', 0x07));
+    WriteAt(20, 6, "BLINK", 0xCF);
     WriteAt(1, 8, "READY", 0x07);
-    SetCursorPos(1, 9);
-    ReadKeyWord();
+    SetCursorPos(5, 9);
+    // 'h' hides the cursor; any other key ends.
+    while (ReadKeyWord() == 0x2368) SetCursorShape(0x2020);
     Halt(0);
   }
   if (mode == "keys") {
@@ -184,6 +186,7 @@ class Tmux : public ::testing::Test {
 struct Styled {
   std::vector<std::string> rows;         // text without escapes, per row
   std::vector<std::vector<int>> bg, fg;  // SGR colour code per character (-1 default)
+  std::vector<std::vector<bool>> blink;
   bool onlySgr = true;                   // every escape is an SGR sequence
   bool noControls = true;                // no other byte below 32 (or 127)
 };
@@ -193,13 +196,16 @@ Styled ParseStyled(const std::string& s) {
   st.rows.emplace_back();
   st.bg.emplace_back();
   st.fg.emplace_back();
+  st.blink.emplace_back();
   int fg = -1, bg = -1;
+  bool blink = false;
   for (std::size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c == '\n') {
       st.rows.emplace_back();
       st.bg.emplace_back();
       st.fg.emplace_back();
+      st.blink.emplace_back();
       ++i;
       continue;
     }
@@ -221,7 +227,11 @@ Styled ParseStyled(const std::string& s) {
       if (p.empty()) p.push_back(0);
       for (std::size_t k = 0; k < p.size(); ++k) {
         int v = p[k];
-        if (v == 0) fg = bg = -1;
+        if (v == 0) {
+          fg = bg = -1;
+          blink = false;
+        } else if (v == 5) blink = true;
+        else if (v == 25) blink = false;
         else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = v;
         else if (v == 39) fg = -1;
         else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = v;
@@ -242,6 +252,7 @@ Styled ParseStyled(const std::string& s) {
     st.rows.back() += s.substr(i, len);
     st.fg.back().push_back(fg);
     st.bg.back().push_back(bg);
+    st.blink.back().push_back(blink);
     i += len;
   }
   return st;
@@ -292,6 +303,17 @@ TEST_F(Tmux, All256CodesShowAsTheirGlyphsAndNoControlByteReachesTheTerminal) {
   EXPECT_EQ(st.fg[5][0], 93);
   EXPECT_EQ(st.bg[5][9], 41);
   EXPECT_EQ(st.fg[5][9], 97);
+
+  // Attribute CFh with blink on: blinking white on red.
+  ASSERT_GE(st.bg[5].size(), 24u);
+  EXPECT_TRUE(st.blink[5][19]);
+  EXPECT_EQ(st.bg[5][19], 41);
+  EXPECT_FALSE(st.blink[5][0]);
+
+  // The cursor follows the BIOS cursor; shape 2020h hides it.
+  EXPECT_EQ(Shell(Tmux_() + " display -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'"), "4,8,1\n");
+  SendKeys("h");
+  EXPECT_TRUE(WaitUntil([&] { return Shell(Tmux_() + " display -p -t t '#{cursor_flag}'") == "0\n"; }));
 
   SendKeys("x");
   ASSERT_TRUE(WaitStatus());
