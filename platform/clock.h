@@ -17,9 +17,13 @@ struct DateTime { int year, month, day, dayOfWeek, hour, minute, second, hundred
 DateTime Now();  // local time; the date part is "today" when one is set
 
 void SetToday(int year, int month, int day);  // year 0 clears it
+// Sleeps in short slices; comes back early when a signal waits (and is not
+// held), so that the caller's next safe point ends the program.
 void SleepMs(int ms);
 
-// Sound: the terminal bell; headless runs record the tones instead.
+// Sound: the terminal bell; headless runs record the tones instead. Sound
+// rings once when the speaker starts (a second Sound before NoSound is the
+// same tone going on).
 void Sound(int hz);
 void NoSound();
 void Bell();

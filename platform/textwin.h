@@ -31,9 +31,11 @@ void ClrEol();   // clears from the cursor to the window's right edge
 void InsLine();
 void DelLine();
 
-// Writes text at the cursor in TextAttr: 7 rings the bell, 8 moves back, 10 goes
-// down a line (scrolling at the bottom), 13 to column 1; every other byte is a
-// glyph. Wraps at the window's right edge.
+// Writes text at the cursor in TextAttr: 7 rings the bell, 8 moves back (not
+// past the left edge), 10 goes down a line in the same column (scrolling at
+// the bottom), 13 to column 1; every other byte is a glyph. After the window's
+// last column the cursor goes to the start of the next line at once, so
+// writing the bottom right cell scrolls the window, as Crt did.
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
 

@@ -14,8 +14,9 @@ inline Cell MakeCell(std::uint8_t ch, std::uint8_t attr) { return static_cast<Ce
 inline std::uint8_t CellChar(Cell c) { return static_cast<std::uint8_t>(c & 0xFF); }
 inline std::uint8_t CellAttr(Cell c) { return static_cast<std::uint8_t>(c >> 8); }
 
-// Rows of the buffer (25 unless set; 43 or 50 for tall modes). Changing it
-// clears the buffer to blanks in attribute 07h.
+// Rows of the buffer (25 unless set; 43 or 50 for tall modes; kept to 1..50).
+// Changing it clears the buffer to blanks in attribute 07h; the text window
+// becomes the whole screen.
 int VideoRows();
 void SetVideoRows(int rows);
 
@@ -36,7 +37,10 @@ std::size_t PutCells(std::size_t offset, const Cell* cells, std::size_t count);
 std::size_t GetCells(std::size_t offset, Cell* cells, std::size_t count);
 
 // The hardware cursor: 1-based position and the BIOS shape word (start line in
-// the high byte, end line in the low byte; 2020h hides it).
+// the high byte, end line in the low byte; bit 5 of the start byte, as in
+// 2020h, hides it, and so does a position off the screen). The start-up shape
+// is 0607h, 0C0Dh on the monochrome adapter. The terminal shows a shape of
+// half the cell or more as a block, a smaller one as its normal cursor.
 void SetCursorPos(int col, int row);
 int CursorCol();
 int CursorRow();
