@@ -168,6 +168,35 @@ bool Convertible(const WorkArea* a) {
          a->RecBuf.size() >= a->RecLen && a->UserSize == UserRecordSize(*a);
 }
 
+// The image form of field f of the raw record.
+void UnpackField(const FieldDescriptor& f, const std::uint8_t* raw, std::uint8_t* p) {
+  std::string_view text(reinterpret_cast<const char*>(raw) + f.Offset, f.Len);
+  switch (f.Type) {
+    case 'C': PutImageString(p, f.Len, text); break;
+    case 'D': PutImageString(p, f.Len + 2u, DateImage(text)); break;
+    case 'N': case 'F':
+      if (f.Dec > 0) {
+        base::Real48 r = base::Real48::FromDouble(ReadReal(text));
+        std::memcpy(p, r.bytes, 6);
+      } else {
+        std::int32_t v = ReadInteger(text);
+        std::memcpy(p, &v, 4);
+      }
+      break;
+    case 'M': {
+      std::int32_t v = ReadInteger(text);
+      std::memcpy(p, &v, 4);
+      break;
+    }
+    case 'L': {
+      char c = f.Len > 0 ? text[0] : ' ';
+      p[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
+      break;
+    }
+    default: break;
+  }
+}
+
 }  // namespace
 
 std::uint16_t UserRecordSize(const WorkArea& area) {
@@ -184,32 +213,7 @@ void UnpackRecord() {
   img[0] = raw[0] == '*' ? 1 : 0;
   std::size_t pos = 1;
   for (const FieldDescriptor& f : a->Fields) {
-    std::string_view text(reinterpret_cast<const char*>(raw) + f.Offset, f.Len);
-    std::uint8_t* p = img + pos;
-    switch (f.Type) {
-      case 'C': PutImageString(p, f.Len, text); break;
-      case 'D': PutImageString(p, f.Len + 2u, DateImage(text)); break;
-      case 'N': case 'F':
-        if (f.Dec > 0) {
-          base::Real48 r = base::Real48::FromDouble(ReadReal(text));
-          std::memcpy(p, r.bytes, 6);
-        } else {
-          std::int32_t v = ReadInteger(text);
-          std::memcpy(p, &v, 4);
-        }
-        break;
-      case 'M': {
-        std::int32_t v = ReadInteger(text);
-        std::memcpy(p, &v, 4);
-        break;
-      }
-      case 'L': {
-        char c = f.Len > 0 ? text[0] : ' ';
-        p[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
-        break;
-      }
-      default: break;
-    }
+    UnpackField(f, raw, img + pos);
     pos += ImageBytes(f);
   }
 }
@@ -221,9 +225,17 @@ void PackRecord() {
   const std::uint8_t* img = a->UserBuf;
   raw[0] = img[0] != 0 ? '*' : ' ';
   std::size_t pos = 1;
+  std::uint8_t stored[260];
   for (const FieldDescriptor& f : a->Fields) {
     std::uint8_t* field = raw + f.Offset;
     const std::uint8_t* p = img + pos;
+    // A value the program did not change keeps the text the file holds
+    // (its century, its own number form, whatever its width).
+    UnpackField(f, raw, stored);
+    if (std::memcmp(stored, p, ImageBytes(f)) == 0) {
+      pos += ImageBytes(f);
+      continue;
+    }
     switch (f.Type) {
       case 'C': {
         std::size_t n = std::min<std::size_t>(p[0], f.Len);

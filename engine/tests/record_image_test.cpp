@@ -160,6 +160,7 @@ TEST_F(RecordImageTest, LogicalMemoAndCharacterFields) {
   SetRaw(5, "          ");
   engine::UnpackRecord();
   EXPECT_EQ(GetInt(F(5)), 0);
+  SetRaw(5, "        17");
   engine::PackRecord();
   EXPECT_EQ(Raw(5), "         0");
   SetInt(F(5), 17);
@@ -176,6 +177,25 @@ TEST_F(RecordImageTest, LogicalMemoAndCharacterFields) {
   SetRaw(1, "ab" + std::string(28, ' '));
   engine::UnpackRecord();
   EXPECT_EQ(GetText(F(1)), "ab" + std::string(28, ' '));
+}
+
+TEST_F(RecordImageTest, UnchangedValuesKeepTheTextTheFileHolds) {
+  // Read and written back unchanged: another program's number forms, an
+  // unreadable date and a blank memo field stay byte for byte.
+  SetRaw(3, "      12.500");
+  SetRaw(4, "   +0042");
+  SetRaw(2, "1993XX31");
+  SetRaw(5, "          ");
+  SetRaw(6, "?");
+  std::string before(reinterpret_cast<const char*>(Area().RecBuf.data()), Area().RecLen);
+  engine::UnpackRecord();
+  engine::PackRecord();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Area().RecBuf.data()), Area().RecLen), before);
+  SetReal(F(3), 12.5);  // the same value: the text stays
+  SetReal(F(7), 1);     // a new value: written in the engine's form
+  engine::PackRecord();
+  EXPECT_EQ(Raw(3), "      12.500");
+  EXPECT_EQ(Raw(7), "    1.00");
 }
 
 TEST_F(RecordImageTest, DeletionFlagBothWays) {
