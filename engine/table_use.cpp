@@ -156,18 +156,16 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
   base::ErrorCode = 0;
   CloseArea();
   if (IsFileInUse(fullPath, "USE")) return;
-  const std::string echo = "[USE(" + fullPath + ",<@Buffer>,<size>)]";
+  WorkArea opened;
+  opened.Path = fullPath;
+  OpenDbf(opened);
+  if (base::ErrorCode != 0) return;
   if (platform::MaxAvail() <= sizeof(WorkArea)) {
-    SetDbfError(217, echo);
+    CloseDbf(opened);
+    SetDbfError(217, "[USE(" + fullPath + ",<@Buffer>,<size>)]");
     return;
   }
-  auto* a = new WorkArea();
-  a->Path = fullPath;
-  OpenDbf(*a);
-  if (base::ErrorCode != 0) {
-    delete a;
-    return;
-  }
+  auto* a = new WorkArea(std::move(opened));
   a->Alias = alias;
   Areas[base::CurrentArea] = a;
   std::uint16_t need = UserRecordSize(*a);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/tests/table_test_util.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -94,6 +95,21 @@ TEST_F(UseTest, VirtualFilesAndMissingTablesFail) {
   engine::USE("nothere", nullptr, 0);
   EXPECT_EQ(base::ErrorCode, 2);
   EXPECT_EQ(base::ErrorMsg, "Failure to open " + Path("nothere.DBF") + " [OpenDbf]");
+}
+
+TEST_F(UseTest, ShortMemoryIsRefusedWithTheAreaLeftEmpty) {
+  platform::SetMaxAvail(20);
+  engine::USE("stock", nullptr, 0);
+  EXPECT_EQ(base::ErrorCode, 217);
+  EXPECT_EQ(base::ErrorMsg, "Not enough memory to open " + Path("Stock.DBF"));
+  platform::SetMaxAvail(100);
+  engine::USE("stock", nullptr, 0);
+  EXPECT_EQ(base::ErrorCode, 217);
+  EXPECT_EQ(base::ErrorMsg, "[USE(" + Path("Stock.DBF") + ",<@Buffer>,<size>)]");
+  EXPECT_EQ(engine::CurrentWorkArea(), nullptr);
+  platform::SetMaxAvail(std::size_t{1} << 30);
+  engine::USE("stock", nullptr, 0);
+  EXPECT_EQ(base::ErrorCode, 0);
 }
 
 TEST_F(UseTest, AnEmptyTableOpensAtTheEndWithAClearedImage) {
