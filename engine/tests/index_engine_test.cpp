@@ -1,0 +1,98 @@
+// The index module under the real table engine: navigation in key order,
+// FIND, Replace and Append keeping the index in step, reopening, and Pack
+// rebuilding it.
+#include "engine/tests/index_test_util.h"
+#include "engine/tests/table_test_util.h"
+
+namespace {
+
+using table_test::EngineTest;
+
+std::string NameKey() {
+  std::string s = table_test::GetText(engine::FieldAddress(1));
+  s.resize(10, ' ');
+  return s;
+}
+
+class IndexEngine : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    engine::Index4Init();
+  }
+  void TearDown() override {
+    for (int i = 1; i <= engine::kSearchedAreas; ++i) {
+      base::CurrentArea = static_cast<std::uint8_t>(i);
+      engine::CloseArea();
+    }
+    engine::Index4Exit();
+    std::filesystem::current_path(oldCwd);
+    EngineTest::TearDown();
+  }
+  std::vector<std::string> Walk() {
+    std::vector<std::string> v;
+    engine::GoTop();
+    while (!engine::dEOF() && v.size() < 100) {
+      v.push_back(Name());
+      engine::SKIP(1);
+    }
+    return v;
+  }
+  std::string Name() {
+    std::string s = EngineTest::Name();
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+  std::filesystem::path oldCwd;
+};
+
+TEST_F(IndexEngine, TableWalksFindsAndUpdatesInKeyOrder) {
+  MakeSmall("NAMES.DBF", {{false, "DELTA", 1, 1}, {false, "ALPHA", 2, 2}, {false, "CHARLIE", 3, 3},
+                          {false, "BRAVO", 4, 4}});
+  Open("NAMES.DBF");
+  engine::INDEX_ON(NameKey, "NAMES");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(Name(), "ALPHA");  // opening leaves the first key current
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"ALPHA", "BRAVO", "CHARLIE", "DELTA"}));
+
+  engine::FIND("CH");
+  EXPECT_TRUE(engine::KeyFound);
+  EXPECT_EQ(Name(), "CHARLIE");
+  engine::FIND("ECHO");
+  EXPECT_FALSE(engine::KeyFound);
+  EXPECT_TRUE(engine::dEOF());
+  engine::SKIP(-1);
+  EXPECT_EQ(Name(), "DELTA");
+
+  engine::GO(4);  // BRAVO
+  table_test::SetText(engine::FieldAddress(1), "ZULU");
+  engine::Replace();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  table_test::SetText(engine::FieldAddress(1), "ECHO");
+  engine::Append();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"ALPHA", "CHARLIE", "DELTA", "ECHO", "ZULU"}));
+
+  // Closed and opened again: in step with the table.
+  engine::USE("", nullptr, 0);
+  Open("NAMES.DBF");
+  engine::SET_INDEX_TO(NameKey, "NAMES", 1);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"ALPHA", "CHARLIE", "DELTA", "ECHO", "ZULU"}));
+
+  // A pack rebuilds the index from the packed table.
+  engine::FIND("DELTA");
+  engine::DeleteRec();
+  engine::Pack();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(engine::RecCount(), 4);
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"ALPHA", "CHARLIE", "ECHO", "ZULU"}));
+  index_test::FileTree t = index_test::ReadTree(Path("NAMES.IND"));
+  std::string why;
+  index_test::CheckTree(t, t.header, 4, &why);
+  EXPECT_EQ(why, "");
+}
+
+}  // namespace
