@@ -234,6 +234,27 @@ TEST_F(RecordImageTest, FieldQueriesCheckTheFieldNumber) {
   EXPECT_EQ(base::ErrorMsg, "No database in use [FieldCount()]  WorkArea = 5");
 }
 
+TEST_F(RecordImageTest, FieldsOfUnexpectedWidthsReadAndKeepTheirText) {
+  // Made as C(6), C(3), N(1,0), then turned by hand into D(6), L(3), N(1,3).
+  ASSERT_TRUE(Create(Path("odd.dbf"), Fields({{"D6", 'C', 6, 0}, {"L3", 'C', 3, 0}, {"N1", 'N', 1, 0}})));
+  std::string bytes = ReadBytes(Path("odd.dbf"));
+  bytes[32 + 11] = 'D';
+  bytes[64 + 11] = 'L';
+  bytes[96 + 17] = 3;
+  bytes.insert(bytes.size() - 1, " 931231YES7");
+  bytes[4] = 1;
+  WriteBytes(Path("odd.dbf"), bytes);
+  base::CurrentArea = 2;
+  Open("odd.dbf");
+  EXPECT_EQ(engine::UserRecordSize(*engine::CurrentWorkArea()), 1 + 9 + 1 + 6);
+  EXPECT_EQ(*static_cast<std::uint8_t*>(F(2)), 1);
+  EXPECT_DOUBLE_EQ(GetReal(F(3)), 7);
+  engine::Replace();
+  engine::USE("", nullptr, 0);
+  std::string after = ReadBytes(Path("odd.dbf"));
+  EXPECT_EQ(after.substr(after.size() - 12), " 931231YES7\x1A");
+}
+
 TEST_F(RecordImageTest, ImageSizeFollowsTheFieldTypes) {
   ASSERT_TRUE(Create(Path("size.dbf"), Fields({{"A", 'C', 2, 0}, {"B", 'C', 6, 0}, {"C", 'D', 8, 0},
                                                 {"D", 'N', 12, 2}, {"E", 'N', 8, 0}, {"F", 'M', 10, 0},
