@@ -1,10 +1,22 @@
 #include "engine/work_area.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/errors.h"
 
 namespace engine {
+namespace {
+
+// The same file, also when reached by another name (a link).
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
 
 std::array<WorkArea*, 36> Areas{};
 
@@ -59,7 +71,7 @@ bool CheckDbInUse(std::string_view routine) {
 bool IsFileInUse(const std::string& fullPath, std::string_view routine) {
   for (int i = 1; i <= kLastUserArea; ++i) {
     if (i == base::CurrentArea || Areas[i] == nullptr) continue;
-    if (Areas[i]->Path == fullPath) {
+    if (SameFile(Areas[i]->Path, fullPath)) {
       SetDbfError(214, "File: " + fullPath + " is already in use. [" + std::string(routine) + "]");
       return true;
     }

@@ -53,6 +53,9 @@ TEST_F(UseTest, ATableOpenInAnotherAreaIsRefused) {
   EXPECT_EQ(base::ErrorMsg, "File: " + Path("Stock.DBF") + " is already in use. [USE]");
   EXPECT_EQ(engine::CurrentWorkArea(), nullptr);
   EXPECT_NE(engine::Areas[1], nullptr);
+  std::filesystem::create_symlink(Path("Stock.DBF"), Path("link.dbf"));
+  engine::USE("link", nullptr, 0);
+  EXPECT_EQ(base::ErrorCode, 214);
   base::CurrentArea = 1;
   engine::USE("stock", nullptr, 0);  // the same area: closed first, opened again
   EXPECT_EQ(base::ErrorCode, 0);
