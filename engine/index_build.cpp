@@ -20,6 +20,8 @@ bool IndexBuildInProgress = false;
 namespace {
 
 int SortHandle = -1;  // the open sort file of the running build
+std::string BuildTempName;  // the running build's new tree, until it replaces the index
+int BuildTempHandle = -1;
 
 constexpr std::int64_t kSortRecord = 128;
 
@@ -336,12 +338,14 @@ std::int32_t EndRec(IndexControl& idx, bool leftward) {
 
 // The new tree's temporary file: erased unless it replaced the index.
 struct TempFile {
-  std::string name;
-  int handle = -1;
+  std::string& name = BuildTempName;
+  int& handle = BuildTempHandle;
   bool done = false;
   ~TempFile() {
     if (handle >= 0) platform::FileClose(handle);
     if (!done && !name.empty()) platform::FileErase(name);
+    handle = -1;
+    name.clear();
   }
 };
 
@@ -434,7 +438,13 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
 
 }  // namespace
 
-void EraseLeftoverSortFile() { SortWork::CloseSortFile(); }
+void EraseLeftoverBuildFiles() {
+  SortWork::CloseSortFile();
+  if (BuildTempHandle >= 0) platform::FileClose(BuildTempHandle);
+  if (!BuildTempName.empty()) platform::FileErase(BuildTempName);
+  BuildTempHandle = -1;
+  BuildTempName.clear();
+}
 
 void MakeIndex(base::KeyMakerProc keyMaker, const std::string& name) {
   IndexEntryVoid([&] { MakeIndexBody(keyMaker, name); });

@@ -23,7 +23,8 @@ void MakeIndex(base::KeyMakerProc keyMaker, const std::string& name);
 // Rebuilds every open index of the current area.
 void REINDEX();
 
-// Closes and erases a sort file left by an interrupted build (exit procedure).
-void EraseLeftoverSortFile();
+// Closes and erases the sort file and the new tree's temporary file that an
+// interrupted build left (exit procedure).
+void EraseLeftoverBuildFiles();
 
 }  // namespace engine

@@ -344,7 +344,7 @@ void Index4Init() {
 
 void Index4Exit() {
   base::ExitProc = SavedExit;
-  EraseLeftoverSortFile();
+  EraseLeftoverBuildFiles();
   std::uint8_t saved = base::CurrentArea;
   for (int a = 1; a <= kSearchedAreas; ++a) {
     base::CurrentArea = static_cast<std::uint8_t>(a);

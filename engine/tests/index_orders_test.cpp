@@ -168,6 +168,34 @@ TEST_F(IndexOrders, FailedBuildLeavesTheOldIndexAndNoTemporaryFile) {
   EXPECT_EQ(T().cur, 1);  // the table is back on its record
 }
 
+int TempFilesBefore = -1, TempFilesAfter = -1;
+int CountTempFiles() {
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().extension() == ".$$$") ++n;
+  return n;
+}
+// Stands for the exit procedure of a program halted in the middle of a build.
+void ExitMidBuild() {
+  if (TempFilesBefore >= 0) return;
+  TempFilesBefore = CountTempFiles();
+  engine::EraseLeftoverBuildFiles();
+  TempFilesAfter = CountTempFiles();
+}
+
+TEST_F(IndexOrders, ExitProcedureErasesTheFilesOfAnInterruptedBuild) {
+  FillNumbered(30000);
+  platform::SetMaxAvail(50000);  // the keys spill into the sort file
+  base::ProgressHook = ExitMidBuild;
+  engine::MakeIndex(FakeKey, "HALTED");
+  base::ProgressHook = nullptr;
+  EXPECT_EQ(TempFilesBefore, 2);  // the sort file and the new tree
+  EXPECT_EQ(TempFilesAfter, 0);
+  EXPECT_NE(base::ErrorCode, 0);
+  EXPECT_EQ(CountTempFiles(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("HALTED.IND")));
+}
+
 TEST_F(IndexOrders, AppendsKeepTheHeaderCountOnDisk) {
   FillNumbered(5);
   engine::INDEX_ON(FakeKey, "COUNT");
