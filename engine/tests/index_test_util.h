@@ -70,8 +70,12 @@ inline void InstallFakeTable() {
 }
 
 inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::string();
+  std::string b(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(b.data(), static_cast<std::streamsize>(b.size()));
+  return b;
 }
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -153,13 +157,13 @@ inline std::vector<std::int32_t> CheckTree(const FileTree& t, const engine::Inde
     return order;
   }
   if (mem.RecCount != recCount) fail("record count");
-  std::set<std::int32_t> seen;
   struct Item {
     std::int32_t n;
-    std::string lo, hi;
-    bool hasLo, hasHi;
+    const engine::IndexNode* lo;  // keys here are >= lo's key (none: nullptr)
+    const engine::IndexNode* hi;  // keys here are < hi's key
   };
-  std::vector<Item> stack{{1, "", "", false, false}};
+  std::vector<char> seen(t.nodes.size(), 0);
+  std::vector<Item> stack{{1, nullptr, nullptr}};
   while (!stack.empty()) {
     Item it = stack.back();
     stack.pop_back();
@@ -167,21 +171,21 @@ inline std::vector<std::int32_t> CheckTree(const FileTree& t, const engine::Inde
       fail("link out of range");
       continue;
     }
-    if (!seen.insert(it.n).second) {
+    if (seen[static_cast<std::size_t>(it.n)]++) {
       fail("node reached twice");
       continue;
     }
     const engine::IndexNode& nd = t.nodes[static_cast<std::size_t>(it.n)];
-    std::string k(nd.KeyView());
+    std::string_view k = nd.KeyView();
     if (nd.NodeNo != it.n) fail("node number");
-    if (it.hasLo && k < it.lo) fail("key below its left bound");
-    if (it.hasHi && !(k < it.hi)) fail("key not below its right bound");
+    if (it.lo && k < it.lo->KeyView()) fail("key below its left bound");
+    if (it.hi && !(k < it.hi->KeyView())) fail("key not below its right bound (equal keys go right)");
     for (std::int32_t c : {nd.Left, nd.Right})
       if (c != 0 && (c < 1 || static_cast<std::size_t>(c) >= t.nodes.size() ||
                      t.nodes[static_cast<std::size_t>(c)].Parent != it.n))
         fail("child's parent link");
-    if (nd.Right) stack.push_back({nd.Right, k, it.hi, true, it.hasHi});
-    if (nd.Left) stack.push_back({nd.Left, it.lo, k, it.hasLo, true});
+    if (nd.Right) stack.push_back({nd.Right, &nd, it.hi});
+    if (nd.Left) stack.push_back({nd.Left, it.lo, &nd});
   }
   // In-order walk for the order of records.
   std::vector<std::int32_t> st;

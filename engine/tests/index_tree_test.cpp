@@ -61,27 +61,27 @@ TEST_F(IndexTree, RandomOperationsAgreeWithAnOrderedModel) {
       ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
       std::string k = randomKey();
       std::string old = T().keys[static_cast<std::size_t>(r - 1)];
-      std::int64_t sizeBefore = static_cast<std::int64_t>(ReadBytes(file).size());
+      std::int64_t sizeBefore = static_cast<std::int64_t>(std::filesystem::file_size(file));
       ReplaceCurrent(k);
       if (k != old) {
         modelErase(r);
         modelInsert(k, r);
       }
-      EXPECT_EQ(static_cast<std::int64_t>(ReadBytes(file).size()), sizeBefore) << "replace grew the file";
+      EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(file)), sizeBefore) << "replace grew the file";
       what = "replace";
     } else if (op < 78) {
       // Removal of an arbitrary node, its record then taken out of the
       // model; the next insertion reuses the freed node record.
       std::int32_t r = randomIndexed();
       GoRecord(r);
-      std::int64_t sizeBefore = static_cast<std::int64_t>(ReadBytes(file).size());
+      std::int64_t sizeBefore = static_cast<std::int64_t>(std::filesystem::file_size(file));
       engine::IndexEntryVoid([] { engine::DeleteNode(1); });
       ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
       modelErase(r);
       std::string k = randomKey();
       Append(k);
       modelInsert(k, FakeRecCount());
-      EXPECT_EQ(static_cast<std::int64_t>(ReadBytes(file).size()), sizeBefore) << "freed node not reused";
+      EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(file)), sizeBefore) << "freed node not reused";
       what = "remove";
     } else if (op < 90) {
       std::string prefix = randomKey().substr(0, 1 + rng() % 3);
@@ -103,8 +103,13 @@ TEST_F(IndexTree, RandomOperationsAgreeWithAnOrderedModel) {
     }
     ASSERT_EQ(base::ErrorCode, 0) << what << ": " << base::ErrorMsg;
     std::string why;
-    std::vector<std::int32_t> order = CheckTree(ReadTree(file), Ctl()->Header, FakeRecCount(), &why);
+    FileTree tree = ReadTree(file);
+    std::vector<std::int32_t> order = CheckTree(tree, Ctl()->Header, FakeRecCount(), &why);
     ASSERT_EQ(why, "") << "after " << what << " at step " << step;
+    // The header on disk is in step too (counts, first and last records).
+    ASSERT_EQ(tree.header.RecCount, FakeRecCount()) << "after " << what << " at step " << step;
+    ASSERT_EQ(tree.header.FirstRec, Ctl()->Header.FirstRec) << "after " << what << " at step " << step;
+    ASSERT_EQ(tree.header.LastRec, Ctl()->Header.LastRec) << "after " << what << " at step " << step;
     ASSERT_EQ(order, ModelOrder(model)) << "after " << what << " at step " << step;
   }
 
