@@ -95,4 +95,25 @@ TEST_F(IndexEngine, TableWalksFindsAndUpdatesInKeyOrder) {
   EXPECT_EQ(why, "");
 }
 
+TEST_F(IndexEngine, IndexOfAnotherTableIsRefusedAndNothingChanges) {
+  MakeSmall("FOUR.DBF", {{false, "A", 1, 1}, {false, "B", 2, 2}, {false, "C", 3, 3}, {false, "D", 4, 4}});
+  MakeSmall("THREE.DBF", {{false, "X", 1, 1}, {false, "Y", 2, 2}, {false, "Z", 3, 3}});
+  Open("FOUR.DBF");
+  engine::INDEX_ON(NameKey, "FOUR");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  engine::USE("", nullptr, 0);
+  std::string table = table_test::ReadBytes(Path("THREE.DBF"));
+  std::string index = table_test::ReadBytes(Path("FOUR.IND"));
+  Open("THREE.DBF");
+  engine::SET_INDEX_TO(NameKey, "FOUR", 1);
+  EXPECT_EQ(base::ErrorCode, 222);
+  EXPECT_NE(base::ErrorMsg.find("Record count mismatch between "), std::string::npos) << base::ErrorMsg;
+  EXPECT_FALSE(base::IndexHooks.IndexActive());
+  engine::GoTop();
+  EXPECT_EQ(Name(), "X");
+  engine::USE("", nullptr, 0);
+  EXPECT_EQ(table_test::ReadBytes(Path("THREE.DBF")), table);
+  EXPECT_EQ(table_test::ReadBytes(Path("FOUR.IND")), index);
+}
+
 }  // namespace
