@@ -266,6 +266,29 @@ TEST_F(IndexTree, LittleMemorySpillsIntoTheSortFileAndBuildsTheSameTree) {
   EXPECT_FALSE(std::filesystem::exists(Path("NOROOM.IND")));
 }
 
+TEST_F(IndexTree, BuildOfMoreThanTwoToTheTwentyKeysIsComplete) {
+  constexpr int kCount = (1 << 20) + 50000;
+  std::vector<std::string> keys;
+  keys.reserve(kCount);
+  for (int i = 0; i < kCount; ++i) keys.push_back(Key8(static_cast<int>((i * 7919LL + 13) % kCount)));
+  Fill(keys);
+  engine::INDEX_ON(FakeKey, "HUGE");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::int32_t n = base::IndexHooks.FindFirstRecHook();
+  std::string last;
+  int seen = 0;
+  for (;;) {
+    const std::string& k = keys[static_cast<std::size_t>(n - 1)];
+    ASSERT_LT(last, k) << "at key " << seen;
+    last = k;
+    ++seen;
+    std::int32_t m = base::IndexHooks.NextKeyRecHook();
+    if (base::IndexHooks.IndexEof()) break;
+    n = m;
+  }
+  EXPECT_EQ(seen, kCount);
+}
+
 TEST_F(IndexTree, SoundexCodes) {
   struct Case {
     const char* word;
