@@ -118,27 +118,17 @@ void SendFormFeed() {
   bool retry = false;
   do {
     std::uint8_t status = platform::PrinterPortWrite(PrinterPort, kFormFeed);
-    if ((status & (platform::kPrnSelected | platform::kPrnIoError | platform::kPrnPaperOut | platform::kPrnTimeOut)) ==
-        platform::kPrnSelected)
-      return;
+    if (platform::PrinterByteTaken(status)) return;
     // The question goes on the top screen row whatever text window is
-    // current; the row, the window and the cursor are put back.
-    const int x = platform::WhereX(), y = platform::WhereY();
-    const int left = platform::WindowLeft(), top = platform::WindowTop();
-    const int right = platform::WindowRight(), bottom = platform::WindowBottom();
-    platform::Cell topRow[platform::kScreenCols];
-    platform::GetCells(0, topRow, platform::kScreenCols);
-    platform::Window(1, 1, platform::kScreenCols, platform::VideoRows());
-    platform::GotoXY(1, 1);
+    // current.
+    TopRowKeep keep;
+    TakeTopRow(keep);
     platform::Write("\a[" + std::to_string(status) + "] Printer is not available. Abort, Retry, or Ignore? ");
     std::uint8_t key = GetKey();
     if (key == 0) GetKey();  // the scan code of an extended key
-    platform::Window(left, top, right, bottom);
-    platform::GotoXY(x, y);
+    PutBackTopRow(keep);
     if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
     if (key == 'A') {
-      retry = false;
-      platform::PutCells(0, topRow, platform::kScreenCols);
       SetPrinterError(status, "[EJECT]");
       return;
     }
@@ -149,7 +139,6 @@ void SendFormFeed() {
       ErrorCode = 0;
       retry = false;
     }
-    platform::PutCells(0, topRow, platform::kScreenCols);
   } while (retry);
 }
 

@@ -33,9 +33,7 @@ void (*gSavedExit)() = nullptr;
 // printer is selected with no I/O error, no paper-out and no time-out: a
 // time-out means the byte never went out, so it is sent again.
 std::uint8_t FlagAfterSend(std::uint8_t status) {
-  if ((status & (platform::kPrnSelected | platform::kPrnIoError | platform::kPrnPaperOut | platform::kPrnTimeOut)) ==
-      platform::kPrnSelected)
-    return 0;
+  if (platform::PrinterByteTaken(status)) return 0;
   if ((status & (platform::kPrnIoError | platform::kPrnPaperOut)) == (platform::kPrnIoError | platform::kPrnPaperOut))
     return kPaperOutWait;
   return kAborted;
@@ -91,19 +89,31 @@ std::uint8_t PrinterStatus(std::uint16_t port) {
   return 64;
 }
 
+void TakeTopRow(TopRowKeep& keep) {
+  keep.x = platform::WhereX();
+  keep.y = platform::WhereY();
+  keep.left = platform::WindowLeft();
+  keep.top = platform::WindowTop();
+  keep.right = platform::WindowRight();
+  keep.bottom = platform::WindowBottom();
+  platform::GetCells(0, keep.cells, platform::kScreenCols);
+  platform::Window(1, 1, platform::kScreenCols, platform::VideoRows());
+  platform::GotoXY(1, 1);
+}
+
+void PutBackTopRow(const TopRowKeep& keep) {
+  platform::PutCells(0, keep.cells, platform::kScreenCols);
+  platform::Window(keep.left, keep.top, keep.right, keep.bottom);
+  platform::GotoXY(keep.x, keep.y);
+}
+
 void WaitForPrinter() {
   if (PrinterWaitFlag == 0) return;
   std::uint8_t status = PrinterStatus(PrinterPort);
 
-  // The prompt goes on the top screen row whatever text window is current;
-  // the row, the window and the cursor are put back afterwards.
-  const int x = platform::WhereX(), y = platform::WhereY();
-  const int left = platform::WindowLeft(), top = platform::WindowTop();
-  const int right = platform::WindowRight(), bottom = platform::WindowBottom();
-  platform::Cell topRow[platform::kScreenCols];
-  platform::GetCells(0, topRow, platform::kScreenCols);
-  platform::Window(1, 1, platform::kScreenCols, platform::VideoRows());
-  platform::GotoXY(1, 1);
+  // The prompt goes on the top screen row whatever text window is current.
+  TopRowKeep keep;
+  TakeTopRow(keep);
   platform::ClrEol();
   platform::Write(StatusText(status));
   platform::Write(" Waiting for printer.  Press <Esc> to abort.");
@@ -118,9 +128,7 @@ void WaitForPrinter() {
     }
   } while (PrinterStatus(PrinterPort) != 16 && key != kEsc);
 
-  platform::PutCells(0, topRow, platform::kScreenCols);
-  platform::Window(left, top, right, bottom);
-  platform::GotoXY(x, y);
+  PutBackTopRow(keep);
   if (key == kEsc) {
     SetPrinterError(kAborted, "Program Aborted by User due to Printer Error.");
   } else {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/video.h"
+
 namespace base {
 
 // Settings and state.
@@ -43,6 +45,17 @@ std::uint8_t PrinterStatus(std::uint16_t port);
 // puts the row and the cursor back. Esc raises 160 "Program Aborted by User due
 // to Printer Error."; otherwise ErrorCode becomes 0.
 void WaitForPrinter();
+
+// The top screen row lent to a printer prompt: its cells, the text window and
+// the cursor. TakeTopRow keeps them, makes the whole screen the window and puts
+// the cursor in its top left cell; PutBackTopRow restores all three.
+struct TopRowKeep {
+  platform::Cell cells[platform::kScreenCols];
+  int left, top, right, bottom;
+  int x, y;
+};
+void TakeTopRow(TopRowKeep& keep);
+void PutBackTopRow(const TopRowKeep& keep);
 
 // The device's output routine: passes the buffered bytes on (echo, printer,
 // alternate file) and empties the buffer. While ErrorCode is 160 (printing was

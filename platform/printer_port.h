@@ -42,9 +42,12 @@ constexpr std::uint8_t kPrnNotBusy = 0x80;
 std::uint8_t PrinterPortStatus(int port);
 
 // Sends one byte (BIOS printer function 00h) and returns the status after it.
-// The byte was taken only when the result has kPrnSelected set and none of
-// kPrnTimeOut, kPrnIoError and kPrnPaperOut.
 std::uint8_t PrinterPortWrite(int port, std::uint8_t byte);
+// Whether the status after a byte says it was taken: kPrnSelected set and
+// none of kPrnTimeOut, kPrnIoError and kPrnPaperOut.
+constexpr bool PrinterByteTaken(std::uint8_t status) {
+  return (status & (kPrnSelected | kPrnTimeOut | kPrnIoError | kPrnPaperOut)) == kPrnSelected;
+}
 
 // Closes a port's sink (a spooler's input is closed and the spooler waited
 // for); the next use opens it again from the setting.
