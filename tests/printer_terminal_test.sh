@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The printer wait in a real terminal (tmux, 80x25): with an LPT1 sink that
+# cannot be opened, the top row shows "Printer NOT selected." and the wait
+# text while the program waits; once the sink can be opened the text arrives
+# whole and the top row is put back; Esc instead ends the program on the error
+# display with code 160.
+set -euo pipefail
+
+demo="${DEPR_BINARY_DIR:?}/tools/print_demo"
+if [ ! -x "$demo" ]; then echo "FAIL: $demo not built"; exit 1; fi
+if ! command -v tmux >/dev/null; then echo "FAIL: tmux not installed (scripts/install-deps)"; exit 1; fi
+
+work=$(mktemp -d)
+sock="printer-terminal-$$-$RANDOM"
+T() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() { T kill-server >/dev/null 2>&1 || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+T new-session -d -s main -x 80 -y 25 "sleep 600"
+
+failures=0
+fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
+wait_for_screen() {  # text: waits up to 60 s for the pane to show it
+  local i
+  for i in $(seq 600); do T capture-pane -p -t "main:$case" | grep -qF -- "$1" && return 0; sleep 0.1; done
+  return 1
+}
+wait_for_file() {
+  local i
+  for i in $(seq 600); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+row() { T capture-pane -p -t "main:$case" | sed -n "${1}p"; }
+
+prompt="Printer NOT selected. Waiting for printer.  Press <Esc> to abort."
+
+start_case() {  # name: the sink is a file in a folder that is not there yet
+  case="$1"
+  mkdir -p "$work/$case"
+  T new-window -d -t main -n "$case" \
+    "env LPT1='$work/$case/spool/lpt1.out' '$demo'; echo \$? > '$work/$case/status'; sleep 600"
+}
+
+# The sink becomes available while the prompt is up.
+start_case ready
+if ! wait_for_screen "$prompt"; then
+  fail "the wait prompt never appeared"
+else
+  [ "$(row 1)" = "$prompt" ] || fail "row 1 is '$(row 1)'"
+  mkdir -p "$work/$case/spool"
+  wait_for_file "$work/$case/status" || fail "the program did not end"
+  [ "$(cat "$work/$case/status" 2>/dev/null)" = "0" ] || fail "status $(cat "$work/$case/status" 2>/dev/null)"
+  printf 'first line\r\nsecond line\r\n' | cmp -s - "$work/$case/spool/lpt1.out" || fail "the sink does not hold the two lines"
+  [ -z "$(row 1)" ] || fail "row 1 was not put back: '$(row 1)'"
+  T capture-pane -p -t "main:$case" | grep -qF "print_demo printed" || fail "printing did not go on"
+fi
+
+# Esc while the prompt is up.
+start_case abort
+if ! wait_for_screen "$prompt"; then
+  fail "the wait prompt never appeared"
+else
+  T send-keys -t "main:$case" Escape
+  wait_for_file "$work/$case/status" || fail "the program did not end"
+  [ "$(cat "$work/$case/status" 2>/dev/null)" = "160" ] || fail "status $(cat "$work/$case/status" 2>/dev/null)"
+  screen=$(T capture-pane -p -t "main:$case")
+  grep -qF "Device write fault" <<< "$screen" || fail "no 'Device write fault' on the error display"
+  grep -qF "Program Aborted by User due to Printer Error." <<< "$screen" || fail "no abort message"
+  grep -qF "print_demo printed" <<< "$screen" && fail "printing went on after Esc"
+  [ ! -e "$work/$case/spool" ] || fail "something was printed"
+fi
+
+if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+echo "printer wait shown and answered in a real terminal"
