@@ -73,8 +73,7 @@ void EmitAscii(std::vector<Decoded>& out, std::uint8_t b) {
     case 8:
     case 127: Emit(out, Word(0x0E, 8)); return;  // Backspace
     case 9: Emit(out, Word(0x0F, 9)); return;
-    case 10:
-    case 13: Emit(out, Word(0x1C, 13)); return;  // Enter
+    case 13: Emit(out, Word(0x1C, 13)); return;  // Enter (10 is Ctrl-J, below)
     case 27: Emit(out, Word(0x01, 27)); return;
     case 28: Emit(out, Word(0x2B, 28), ctrl); return;
     case 29: Emit(out, Word(0x1B, 29), ctrl); return;

@@ -46,7 +46,8 @@ void PushTerminalBytes(std::string_view bytes);
 // PgUp 73 Left 75 Right 77 End 79 Down 80 PgDn 81 Ins 82 Del 83, Ctrl-Left
 // 115 Ctrl-Right 116 Ctrl-End 117 Ctrl-PgDn 118 Ctrl-Home 119 Ctrl-PgUp 132,
 // Esc+letter is Alt-letter (the letter's scan code, character 0), ESC [ Z
-// Shift-Tab (scan 15), 127 and 8 Backspace (0E08h), 13 and 10 Enter (1C0Dh),
+// Shift-Tab (scan 15), 127 and 8 Backspace (0E08h), 13 Enter (1C0Dh), 10
+// Ctrl-J (240Ah, as typed: no CR translation),
 // Esc 011Bh, Tab 0F09h; other characters with their US scan codes, UTF-8
 // characters that code page 437 has as their byte (scan 0). SGR mouse
 // reports (ESC [ < b ; x ; y M/m) become mouse events; the wheel is dropped.
@@ -58,7 +59,7 @@ std::vector<InputEvent> DecodeTerminalBytes(std::string_view bytes, bool escIsFi
 // script is used up, the program ends with status 3 ("key script exhausted"
 // on stderr). The bytes are decoded as if typed at once, so "\ex" is Alt-X
 // and "\e[A" is Up; the escape \p is a pause (as the Esc time-out), so
-// "\e\px" is Esc and then x. Enter is "\r" (or "\n"). DEPR_KEYS comes
+// "\e\px" is Esc and then x. Enter is "\r" ("\n" is Ctrl-J). DEPR_KEYS comes
 // first, then the file. StartPresenter loads the script (once).
 void LoadKeyScriptFromEnvironment();
 // Pushes a script in the DEPR_KEYS form (escapes and pauses) into the queue.

@@ -83,7 +83,7 @@ const std::vector<KeyCase>& Cases() {
       {"Backspace 127", "\x7f", 0x0E08},
       {"Backspace 8", "\x08", 0x0E08},
       {"Enter 13", "\r", 0x1C0D},
-      {"Enter 10", "\n", 0x1C0D},
+      {"Ctrl-J is not Enter", "\n", 0x240A},
       {"Tab", "\t", 0x0F09},
       {"Ctrl-S", "\x13", 0x1F13},
       {"Ctrl-Q", "\x11", 0x1011},
@@ -232,7 +232,7 @@ TEST_F(InputQueue, KeyReadersSkipMouseReportsButInputReadersKeepThem) {
 
 TEST_F(InputQueue, KeyScriptEscapesAndPause) {
   PushKeyScript("\\e\\px\\ex\\r\\n\\t\\x41\\\\\\e[A\\e");
-  std::vector<std::uint16_t> want = {0x011B, 0x2D78, Ext(45), 0x1C0D, 0x1C0D, 0x0F09, 0x1E41, 0x2B5C, Ext(72), 0x011B};
+  std::vector<std::uint16_t> want = {0x011B, 0x2D78, Ext(45), 0x1C0D, 0x240A, 0x0F09, 0x1E41, 0x2B5C, Ext(72), 0x011B};
   for (std::uint16_t w : want) {
     ASSERT_TRUE(KeyAvailable());
     EXPECT_EQ(ReadKeyWord(), w);

@@ -353,13 +353,14 @@ TEST_F(Tmux, TerminalKeysReachTheProgramAsBiosKeyWords) {
     const char* keys;
     const char* words;
   };
-  // Flow-control and signal keys (^S ^Q ^C ^Z ^V ^O) reach the program too.
+  // Flow-control and signal keys (^S ^Q ^C ^Z ^V ^O) reach the program too,
+  // and ^J comes as itself, not as Enter.
   const Sent sent[] = {
       {"F1 F10 S-F1 C-F1 M-F1", "3B00 4400 5400 5E00 6800"},
       {"Up Down Left Right Home End PPage NPage IC DC", "4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300"},
       {"C-Left C-Right C-Home C-End C-PPage C-NPage", "7300 7400 7700 7500 8400 7600"},
       {"M-x BTab BSpace Enter Tab", "2D00 0F00 0E08 1C0D 0F09"},
-      {"C-s C-q C-c C-z C-v C-o", "1F13 1011 2E03 2C1A 2F16 180F"},
+      {"C-s C-q C-c C-z C-v C-o C-j", "1F13 1011 2E03 2C1A 2F16 180F 240A"},
       {"Escape", "011B"},
       {"-l 'aé'", "1E61 0082"},
       {"q", "1071 runner"},
