@@ -37,26 +37,27 @@ void Clip(long start, std::size_t count, std::size_t total, std::size_t& skip, s
   n = std::min(count - skip, total - from);
 }
 
-void PutRun(long start, const platform::Cell* src, std::size_t count) {
+// The real screen goes through the forms module's writers (clipped to the video
+// buffer); a virtual page is clipped to its own cells.
+void PutRun(int x, int y, const platform::Cell* src, std::size_t count) {
   if (onRealScreen) {
-    std::size_t skip, n;
-    Clip(start, count, platform::VideoCellCount(), skip, n);
-    if (n > 0) platform::PutCells(static_cast<std::size_t>(start) + skip, src + skip, n);
+    MemToScreen(src, y, x, count);
     return;
   }
+  const long start = LinearIndex(x, y);
   std::size_t skip, n;
   Clip(start, count, pageCount, skip, n);
   if (n > 0) std::copy(src + skip, src + skip + n, pageCells + (start + static_cast<long>(skip)));
 }
 
-void GetRun(long start, platform::Cell* dst, std::size_t count) {
-  std::fill(dst, dst + count, kBlank);
-  std::size_t skip, n;
+void GetRun(int x, int y, platform::Cell* dst, std::size_t count) {
   if (onRealScreen) {
-    Clip(start, count, platform::VideoCellCount(), skip, n);
-    if (n > 0) platform::GetCells(static_cast<std::size_t>(start) + skip, dst + skip, n);
+    ScreenToMem(y, x, dst, count);
     return;
   }
+  std::fill(dst, dst + count, kBlank);
+  const long start = LinearIndex(x, y);
+  std::size_t skip, n;
   Clip(start, count, pageCount, skip, n);
   if (n > 0) {
     const platform::Cell* from = pageCells + (start + static_cast<long>(skip));
@@ -86,17 +87,17 @@ void FastWriteStr(int x, int y, int fg, int bg, std::string_view s) {
   const std::uint8_t attr = MakeAttr(fg, bg);
   platform::Cell cells[kMaxStr];
   for (std::size_t i = 0; i < s.size(); ++i) cells[i] = platform::MakeCell(static_cast<std::uint8_t>(s[i]), attr);
-  PutRun(LinearIndex(x, y), cells, s.size());
+  PutRun(x, y, cells, s.size());
 }
 
 void CopyFromVideo(int x, int y, std::size_t count, platform::Cell* buf) {
   if (buf == nullptr || count == 0) return;
-  GetRun(LinearIndex(x, y), buf, count);
+  GetRun(x, y, buf, count);
 }
 
 void CopyToVideo(int x, int y, std::size_t count, const platform::Cell* buf) {
   if (buf == nullptr || count == 0) return;
-  PutRun(LinearIndex(x, y), buf, count);
+  PutRun(x, y, buf, count);
 }
 
 bool EgaVgaPresent() { return true; }
