@@ -31,6 +31,9 @@ void BaseSupportInit() {
     gInChain = true;
   }
   platform::SetExitRunner(RunExitChain);
+  // SIGINT, SIGTERM and SIGHUP end the program through the exit chain from
+  // now on, also before anything is shown (tables opened, indexes rebuilt).
+  platform::InstallSignalHandlers();
 
   SetCountryFormats();
   ReadEquipment();

@@ -20,7 +20,7 @@ void SetExitRunner(void (*runner)());
 int ExitCode();
 bool Ending();
 
-// Installs the signal handlers (done by StartPresenter and by programs). The
+// Installs the signal handlers (done by BaseSupportInit and StartPresenter). The
 // handlers only record the signal; the safe points act on it.
 void InstallSignalHandlers();
 // Critical sections: while held, a signal only records itself; the last

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "platform/presenter.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -150,6 +152,17 @@ TEST_F(ExitChainTest, ReturnFromMainRunsTheChainToo) {
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadLog(), "B A tick-restored ");
+}
+
+TEST_F(ExitChainTest, SignalBeforeAnythingIsShownRunsTheChain) {
+  auto child = [] {
+    base::BaseSupportInit();  // no presenter yet: nothing has been shown
+    InitA();
+    std::raise(SIGTERM);
+    platform::PollSignals();  // the next safe point (a file write, a key wait)
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(128 + SIGTERM), "");
+  EXPECT_EQ(ReadLog(), "A ");
 }
 
 TEST(BaseSupportInit, EmptiesTheSlotTablesAndListsTheErrorDisplay) {
