@@ -16,7 +16,6 @@ namespace base {
 namespace {
 
 constexpr std::size_t kMaxText = 255;
-constexpr int kSignificant = 11;
 constexpr int kMaxDecimals = 11;
 
 void Cut(std::string& s) {
@@ -25,47 +24,9 @@ void Cut(std::string& s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The significant digits of a value that RoundTo has already rounded, with the
-// power of ten of the first digit. The double is written in 17 digits (read
-// back digit by digit, so no locale point matters) and taken to 11 significant
-// digits, which only removes the binary noise of a value that already has at
-// most 11. Zero gives no digits.
-struct Digits {
-  char d[20];
-  int count = 0;
-  int exp10 = 0;
-};
-
-Digits SignificantDigits(double magnitude) {
-  Digits g;
-  if (magnitude == 0.0) return g;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.16e", magnitude);
-  const char* p = text;
-  char all[20];
-  int n = 0;
-  for (; *p && *p != 'e' && *p != 'E'; ++p)
-    if (IsDigit(*p) && n < 17) all[n++] = *p;
-  g.exp10 = (*p == 'e' || *p == 'E') ? std::atoi(p + 1) : 0;
-  g.count = std::min(n, kSignificant);
-  std::copy(all, all + g.count, g.d);
-  if (n > kSignificant && all[kSignificant] >= '5') {
-    int i = g.count - 1;
-    while (i >= 0 && g.d[i] == '9') g.d[i--] = '0';
-    if (i >= 0) {
-      ++g.d[i];
-    } else {
-      g.d[0] = '1';
-      ++g.exp10;
-    }
-  }
-  while (g.count > 0 && g.d[g.count - 1] == '0') --g.count;
-  return g;
-}
-
-char DigitAt(const Digits& g, int power) {
+char DigitAt(const DecimalDigits& g, int power) {
   int i = g.exp10 - power;
-  return (i >= 0 && i < g.count) ? g.d[i] : '0';
+  return (i >= 0 && i < g.count) ? g.digits[i] : '0';
 }
 
 // Strict reading of a real: [blanks][sign]digits[.digits][(e|E)[sign]digits].
@@ -164,7 +125,7 @@ std::string StrReal(double x, int width, int decimals) {
   if (std::isnan(x)) x = 0.0;
   if (std::isinf(x)) x = x > 0 ? Real48::Largest() : -Real48::Largest();
   double r = RoundTo(x, decimals);
-  Digits g = SignificantDigits(std::fabs(r));
+  DecimalDigits g = SignificantDigits(r);
   std::string text;
   if (g.count > 0 && r < 0) text.push_back('-');
   if (g.count == 0 || g.exp10 < 0) {

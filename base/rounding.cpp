@@ -11,19 +11,12 @@ namespace {
 
 constexpr int kSignificant = 11;
 
-// Digits d[0..n) with the decimal exponent of d[0]: value = 0.d0d1... * 10^(exp10 + 1).
-struct Decimal {
-  char digits[24];
-  int count;
-  int exp10;  // power of ten of the first digit
-};
-
 // 17 significant digits identify a double; the text is read digit by digit so
 // that no locale decimal point matters.
-Decimal ToDecimal(double magnitude) {
+DecimalDigits ToDecimal(double magnitude) {
   char text[64];
   std::snprintf(text, sizeof text, "%.16e", magnitude);
-  Decimal d{};
+  DecimalDigits d{};
   const char* p = text;
   for (; *p && *p != 'e' && *p != 'E'; ++p) {
     if (*p >= '0' && *p <= '9' && d.count < 17) d.digits[d.count++] = *p;
@@ -34,7 +27,7 @@ Decimal ToDecimal(double magnitude) {
 
 // Keeps the first `keep` digits, rounding half away from zero on the digit
 // that follows. keep <= 0 leaves either nothing (0) or a single 1 one place up.
-void RoundDigits(Decimal& d, int keep) {
+void RoundDigits(DecimalDigits& d, int keep) {
   if (keep >= d.count) return;
   if (keep < 0) {
     d.count = 0;
@@ -67,7 +60,7 @@ double Power10(int k) {
   return std::pow(10.0, k);
 }
 
-double FromDecimal(const Decimal& d) {
+double FromDecimal(const DecimalDigits& d) {
   if (d.count == 0) return 0.0;
   std::int64_t m = 0;
   for (int i = 0; i < d.count; ++i) m = m * 10 + (d.digits[i] - '0');
@@ -84,8 +77,7 @@ double RoundTo(double value, int places) {
   if (std::isnan(value)) return 0.0;
   if (std::isinf(value) || value == 0.0) return value == 0.0 ? 0.0 : value;
   bool negative = value < 0;
-  Decimal d = ToDecimal(std::fabs(value));
-  RoundDigits(d, kSignificant);
+  DecimalDigits d = SignificantDigits(value);
   RoundDigits(d, d.exp10 + 1 + places);
   double r = FromDecimal(d);
   if (r == 0.0) return 0.0;
@@ -93,5 +85,13 @@ double RoundTo(double value, int places) {
 }
 
 double RoundWhole(double value) { return RoundTo(value, 0); }
+
+DecimalDigits SignificantDigits(double value) {
+  if (!std::isfinite(value) || value == 0.0) return DecimalDigits{};
+  DecimalDigits d = ToDecimal(std::fabs(value));
+  RoundDigits(d, kSignificant);
+  while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+  return d;
+}
 
 }  // namespace base

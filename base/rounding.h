@@ -14,4 +14,14 @@ double RoundTo(double value, int places);
 // The nearest whole number, halves away from zero, on the decimal value.
 double RoundWhole(double value);
 
+// The decimal digits of |value| taken to 11 significant digits (halves away
+// from zero), trailing zeros dropped, with the power of ten of the first
+// digit: 12.345 gives "12345" and 1. Zero gives no digits.
+struct DecimalDigits {
+  char digits[24];
+  int count = 0;
+  int exp10 = 0;
+};
+DecimalDigits SignificantDigits(double value);
+
 }  // namespace base
