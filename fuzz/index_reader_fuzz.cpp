@@ -35,6 +35,10 @@ void Start() {
   std::string templ = (std::filesystem::temp_directory_path() / "index-fuzz-XXXXXX").string();
   if (!mkdtemp(templ.data())) std::abort();
   Dir = templ;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  });
   base::ShowErrors = false;
   base::TableHooks.RecCount = RecCount;
   base::TableHooks.RecNo = RecNo;
