@@ -49,9 +49,10 @@ int MonthLess(int fm, int k) {
   return m;
 }
 
-int DaysInMonth(int month) {
+// Days of a month of a full year (February has 29 in a leap year).
+int DaysInMonth(int month, int fullYear) {
   switch (month) {
-    case 2: return 28;
+    case 2: return base::LeapYear(fullYear) ? 29 : 28;
     case 4: case 6: case 9: case 11: return 30;
     default: return 31;
   }
@@ -77,7 +78,9 @@ std::string MonthBefore(const std::string& mdy) {
   } else {
     --month;
   }
-  day = std::min(day, DaysInMonth(month));
+  int fullYear = std::atoi(year.c_str());
+  if (year.size() == 2) fullYear += base::CenturyOfYear(fullYear);
+  day = std::min(day, DaysInMonth(month, fullYear));
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d/%02d/", month, day);
   return buf + year;

@@ -58,6 +58,24 @@ TEST_F(CalcAsset, AcquisitionInJanuaryGoesBackToDecember) {
   EXPECT_EQ(DeprWork.YearMonths, 12);
 }
 
+TEST_F(CalcAsset, AcquisitionMonthEndMovesBackToTheSameDayOrTheMonthsLastDay) {
+  struct {
+    const char *purchase, *yearEnd, *acqMonthEnd;
+  } cases[] = {
+      {"03/31/93", "12/31/93", "02/28/93"},
+      {"03/31/96", "12/31/96", "02/29/96"},  // a leap year's February has 29 days
+      {"03/31/00", "12/31/00", "02/29/00"},
+      {"05/31/93", "12/31/93", "04/30/93"},
+      {"04/30/93", "12/31/93", "03/30/93"},  // the same day number in a longer month
+      {"01/31/00", "12/31/00", "12/31/99"},
+  };
+  for (const auto& c : cases) {
+    auto a = MakeAsset({.price = 12000, .purchase = c.purchase});
+    ASSERT_TRUE(Calc(a, MakeMaster('1', 12, 5, 0, "Y"), c.yearEnd, c.purchase)) << c.purchase;
+    EXPECT_EQ(DeprWork.AcqMonthEnd, c.acqMonthEnd);
+  }
+}
+
 TEST_F(CalcAsset, AcquisitionPeriodWithoutTheFlagIsNotDue) {
   auto a = MakeAsset({.price = 12000, .purchase = "03/31/93"});
   auto before = a;
