@@ -50,6 +50,11 @@ void Setup() {
   if (!mkdtemp(templ.data())) std::abort();
   Dir = templ;
   std::filesystem::current_path(Dir);  // the sort file goes here
+  std::atexit([] {
+    engine::CloseIndexes();
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  });
   base::ShowErrors = false;
   base::TableHooks.RecCount = RecCount;
   base::TableHooks.RecNo = RecNo;
