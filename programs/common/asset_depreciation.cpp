@@ -199,7 +199,7 @@ void SetDepreciationAccount(const MasterRecord& master) {
 }
 
 void MonthEnd(std::string& date) {
-  if (date.size() != 8 && date.size() != 10) return;
+  if (date.size() != 8) return;
   const std::string month = date.substr(0, 2);
   const char* day = nullptr;
   if (month == "01" || month == "03" || month == "05" || month == "07" || month == "08" ||

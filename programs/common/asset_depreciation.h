@@ -57,9 +57,10 @@ struct DepreciationWork {
 };
 extern DepreciationWork DeprWork;
 
-// Rewrites a month-first date "MM/DD/YY" (or "MM/DD/YYYY") in place to the
-// last day of its month: 31 for months 1, 3, 5, 7, 8, 10 and 12, 28 for
-// February in every year, 30 for the others. Other texts are left as they are.
+// Rewrites a month-first date "MM/DD/YY" in place to the last day of its
+// month: 31 for months 1, 3, 5, 7, 8, 10 and 12, 28 for February in every
+// year, 30 for 4, 6, 9 and 11. Other texts, and dates of any other length,
+// are left as they are.
 void MonthEnd(std::string& date);
 
 // The due test of an asset for the period: sets DeprWork.FirstYearFlag and
