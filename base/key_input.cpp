@@ -94,12 +94,15 @@ void MatchKeySequence() {
 bool KeyWaiting() {
   if (ExtPending) return true;
   if (!KeySequence.empty()) {
-    MatchKeySequence();
+    if (BufferHasKey()) MatchKeySequence();
+    else platform::PauseWhenIdle(kIdleSliceMs);
     return false;
   }
   std::uint16_t word = 0;
   if (!BufferPeek(word)) {
     if (IdleHook != nullptr) RunIdleHook();
+    // A loop that does nothing but ask sleeps a little instead of spinning.
+    platform::PauseWhenIdle(kIdleSliceMs);
     return false;
   }
   PeekChar = CharOf(word);

@@ -34,6 +34,8 @@ extern std::uint8_t PeekChar, PeekScan;
 // none can it runs IdleHook (cursor and DbaseCoords kept around it). A help hot
 // key is taken here: the keyboard is emptied, HelpProc is called with the
 // scan code, and the result is false; with no HelpProc it raises error 220.
+// Asked again with no key and no file work in between (a loop that waits for
+// a key or a time-out), it sleeps a few milliseconds before it says false.
 bool KeyWaiting();
 
 // Waits until KeyWaiting and returns one character: for an extended key 0,

@@ -19,6 +19,8 @@
 namespace platform {
 namespace {
 
+std::uint64_t g_fileOperations = 0;
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -199,6 +201,7 @@ int FileClose(int handle) {
 int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
   got = 0;
   if (handle < 0) return 6;
+  ++g_fileOperations;
   auto* p = static_cast<char*>(buf);
   while (got < count) {
     ssize_t n = ::read(handle, p + got, count - got);
@@ -214,6 +217,7 @@ int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
 
 int FileWrite(int handle, const void* buf, std::size_t count) {
   if (handle < 0) return 6;
+  ++g_fileOperations;
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
   int result = 0;
@@ -421,6 +425,8 @@ int FindNext(SearchRec& rec) {
   rec.directory = false;
   return 18;
 }
+
+std::uint64_t FileOperations() { return g_fileOperations; }
 
 int ReadWholeFile(const std::string& name, std::string& data) {
   data.clear();

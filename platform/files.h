@@ -64,4 +64,8 @@ bool MatchesDosWildcard(const std::string& pattern, const std::string& name);
 // Reads a whole file (for small text files); 0 or the DOS code.
 int ReadWholeFile(const std::string& name, std::string& data);
 
+// Reads and writes done so far (FileRead, FileWrite): tells a loop that works
+// on files from one that only waits.
+std::uint64_t FileOperations();
+
 }  // namespace platform

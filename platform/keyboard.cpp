@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/presenter.h"
 #include "platform/process.h"
@@ -37,6 +38,8 @@ struct KeyboardState {
   ShiftState shift;
   std::uint8_t mouseButtons = 0;
   bool scriptLoaded = false;
+  std::uint64_t filesAtLastPoll = ~std::uint64_t{0};
+  int idlePauses = 0;
 };
 
 // Made on first use, so that it works from any static initialiser too.
@@ -569,6 +572,19 @@ bool WaitInput(int ms) {
   Pump(ms < 0 ? 0 : ms);
   return !K().queue.empty();
 }
+
+void PauseWhenIdle(int ms) {
+  const std::uint64_t files = FileOperations();
+  const bool onlyWaiting = files == K().filesAtLastPoll;
+  K().filesAtLastPoll = files;
+  if (!onlyWaiting || ms <= 0) return;
+  ++K().idlePauses;
+  Present();
+  if (TerminalInput()) Pump(ms);
+  else SleepMs(ms);
+}
+
+int IdlePauses() { return K().idlePauses; }
 
 void PushKeyWord(std::uint16_t word) {
   Decoded d;

@@ -34,6 +34,15 @@ InputEvent ReadInput();  // waits
 // ("key script exhausted", status 3).
 bool WaitInput(int ms);
 
+// The key-waiting test of a polling loop found nothing waiting. When no file
+// was read or written since the last such call, the loop only waits (for a
+// key or a time-out): the screen is shown and the call sleeps up to ms
+// milliseconds, coming back early when input or a signal comes, so that the
+// wait does not spin. A loop over records that looks for a key between
+// records never sleeps here. Never ends the program, headless either.
+void PauseWhenIdle(int ms);
+int IdlePauses();  // the sleeps taken so far
+
 // Queue for tests and scripts.
 void PushKeyWord(std::uint16_t word);
 void PushInput(const InputEvent& ev);

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/shared_settings.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
 #include "platform/textwin.h"
@@ -197,6 +198,27 @@ TEST_F(KeyInputTest, WaitKeyReadsEveryKeyTypedAheadWithBothBytes) {
   EXPECT_EQ(base::InputContext, 0);
   EXPECT_EQ(platform::ScreenRowBytes(3).substr(0, 14), "Press any key ");
   EXPECT_EQ(platform::WhereX(), 14);  // no line end
+}
+
+TEST_F(KeyInputTest, KeyWaitingSleepsInAWaitButNotBetweenRecords) {
+  EXPECT_FALSE(base::KeyWaiting());
+  int before = platform::IdlePauses();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(base::KeyWaiting());  // a message box waiting
+  EXPECT_EQ(platform::IdlePauses(), before + 3);
+
+  int h = -1;
+  ASSERT_EQ(platform::FileOpen("/dev/null", platform::OpenMode::Write, h), 0);
+  before = platform::IdlePauses();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(platform::FileWrite(h, "r", 1), 0);  // a report's record between the looks
+    EXPECT_FALSE(base::KeyWaiting());
+  }
+  EXPECT_EQ(platform::IdlePauses(), before);
+  platform::FileClose(h);
+
+  Push({Ascii('k')});
+  EXPECT_TRUE(base::KeyWaiting());
+  EXPECT_EQ(platform::IdlePauses(), before);
 }
 
 }  // namespace
