@@ -115,65 +115,85 @@ int RemainingYears(std::int32_t periodsLeft) {
   return static_cast<int>(std::clamp<long long>(years, -1000000, 1000000));
 }
 
-// Sets AnnualAmount by the method; periodsLeft as before any extra period.
-void MethodStep(AssetRecord& asset, std::int32_t periodsLeft) {
+// The method steps set AnnualAmount; periodsLeft is the count as it was
+// before any extra period of this calculation.
+
+void StraightLine() { DeprWork.AnnualAmount = DeprWork.DepreciableBase / DeprAccount.LifeYears; }
+
+// The rate per unit is set once and stored with the record.
+void UnitsOfProduction(AssetRecord& asset) {
+  if (asset.UnitRate == 0.0) {
+    asset.UnitRate = (asset.PurchasePrice - asset.ResidualValue) / asset.TotUnitsYield;
+  }
+  double amount = asset.YieldUnitsPer * static_cast<double>(asset.UnitRate);
+  double limit = std::max(0.0, asset.BookValue - asset.ResidualValue);
+  DeprWork.AnnualAmount = std::min(amount, limit);
+}
+
+void SumOfYearsDigits(std::int32_t periodsLeft) {
   const double life = DeprAccount.LifeYears;
-  switch (DeprAccount.Method) {
-    case '1':  // straight line
-      DeprWork.AnnualAmount = DeprWork.DepreciableBase / life;
-      break;
-    case '2': {  // units of production
-      if (asset.UnitRate == 0.0) {
-        asset.UnitRate = (asset.PurchasePrice - asset.ResidualValue) / asset.TotUnitsYield;
-      }
-      double amount = asset.YieldUnitsPer * static_cast<double>(asset.UnitRate);
-      double limit = std::max(0.0, asset.BookValue - asset.ResidualValue);
-      DeprWork.AnnualAmount = std::min(amount, limit);
-      break;
-    }
-    case '3': {  // sum of the years' digits
-      double digits = life * (life + 1) / 2;
-      DeprWork.AnnualAmount = RemainingYears(periodsLeft) / digits * DeprWork.DepreciableBase;
-      break;
-    }
-    case '4': {  // double declining balance
-      int years = std::clamp(RemainingYears(periodsLeft), 1, DeprAccount.LifeYears);
-      int k = DeprAccount.LifeYears + 1 - years;
-      if (k == DeprAccount.LifeYears) {
-        DeprWork.AnnualAmount = asset.BookValue - asset.ResidualValue;
-      } else {
-        double v = asset.PurchasePrice;
-        for (int i = 1; i < k && v != 0.0; ++i) v = v - v / life * 2;
-        DeprWork.AnnualAmount = v / life * 2;
-      }
-      break;
-    }
-    default:  // '0': no method step
-      break;
+  double digits = life * (life + 1) / 2;
+  DeprWork.AnnualAmount = RemainingYears(periodsLeft) / digits * DeprWork.DepreciableBase;
+}
+
+// Remaining years outside 1 to the life take the nearest year of the life.
+void DoubleDeclining(const AssetRecord& asset, std::int32_t periodsLeft) {
+  const double life = DeprAccount.LifeYears;
+  int years = std::clamp(RemainingYears(periodsLeft), 1, DeprAccount.LifeYears);
+  int k = DeprAccount.LifeYears + 1 - years;
+  if (k == DeprAccount.LifeYears) {
+    DeprWork.AnnualAmount = asset.BookValue - asset.ResidualValue;
+  } else {
+    double v = asset.PurchasePrice;
+    for (int i = 1; i < k && v != 0.0; ++i) v = v - v / life * 2;
+    DeprWork.AnnualAmount = v / life * 2;
   }
 }
 
-// The amount of this period by the periods per year.
-void PeriodStep(const AssetRecord& asset, bool yearEnd) {
+void MethodStep(AssetRecord& asset, std::int32_t periodsLeft) {
+  switch (DeprAccount.Method) {
+    case '1': StraightLine(); break;
+    case '2': UnitsOfProduction(asset); break;
+    case '3': SumOfYearsDigits(periodsLeft); break;
+    case '4': DoubleDeclining(asset, periodsLeft); break;
+    default: break;  // '0': no method step
+  }
+}
+
+// The period steps set PeriodAmount from the months of the year (n), the
+// monthly amount (M) and the year to date (Y).
+
+void AnnualPeriod() { DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount; }
+
+// Periods of `months` months: so much as the year still lacks, at most.
+double PartOfYear(const AssetRecord& asset, int months) {
   const double m = DeprWork.MonthlyAmount;
   const double y = asset.YTDDepreciation;
   const double year = DeprWork.YearMonths * m;
-  double& amount = DeprWork.PeriodAmount;
-  amount = year;
+  return months * m + y <= year ? months * m : year - y;
+}
+
+// No true-up at the fiscal-year end.
+void SemiAnnualPeriod(const AssetRecord& asset) { DeprWork.PeriodAmount = PartOfYear(asset, 6); }
+
+// At the fiscal-year end the period takes what the year still lacks.
+void QuarterlyPeriod(const AssetRecord& asset, bool yearEnd) {
+  DeprWork.PeriodAmount = PartOfYear(asset, 3);
+  if (yearEnd) DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount - asset.YTDDepreciation;
+}
+
+void MonthlyPeriod(const AssetRecord& asset, bool yearEnd) {
+  DeprWork.PeriodAmount = PartOfYear(asset, 1);
+  if (yearEnd) DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount - asset.YTDDepreciation;
+}
+
+void PeriodStep(const AssetRecord& asset, bool yearEnd) {
   switch (DeprAccount.PeriodsPerYear) {
-    case 2:  // no true-up at the year end
-      amount = 6 * m + y <= year ? 6 * m : year - y;
-      break;
-    case 4:
-      amount = 3 * m + y <= year ? 3 * m : year - y;
-      if (yearEnd) amount = year - y;
-      break;
-    case 12:
-      amount = y + m <= year ? m : year - y;
-      if (yearEnd) amount = year - y;
-      break;
-    default:  // 1: the year's months
-      break;
+    case 1: AnnualPeriod(); break;
+    case 2: SemiAnnualPeriod(asset); break;
+    case 4: QuarterlyPeriod(asset, yearEnd); break;
+    case 12: MonthlyPeriod(asset, yearEnd); break;
+    default: break;
   }
 }
 
@@ -187,6 +207,26 @@ bool ExtraPeriod() {
     case 4: return n < 3;
     default: return false;
   }
+}
+
+// The months of depreciation in this fiscal year, the base and the values
+// before the method runs. False when the fiscal-year end is invalid (error
+// 220) or lies before the month end of the purchase (it has not been moved
+// on yet): the asset is then skipped.
+bool FirstYearMonths(const AssetRecord& asset, std::string_view fiscalYearEnd) {
+  DeprWork.SavedBookValue = asset.BookValue;
+  DeprWork.SavedResidualValue = asset.ResidualValue;
+  std::int32_t days = base::DateDiff(fiscalYearEnd, Display(DeprWork.AcqMonthEnd));
+  if (base::ErrorCode != 0) return false;
+  if (days < 0) return false;
+  double y2 = days / 365.0;
+  DeprWork.YearMonths = y2 > 1.0 ? 12 : static_cast<int>(base::RoundWhole(y2 * 12));
+  if (DeprWork.FirstYearFlag) {
+    if (DeprAccount.Convention == 1) DeprWork.YearMonths = 6;
+    if (DeprAccount.Convention == 3) DeprWork.YearMonths = y2 >= 0.5 ? 12 : 6;
+  }
+  DeprWork.DepreciableBase = asset.PurchasePrice - asset.ResidualValue;
+  return true;
 }
 
 }  // namespace
@@ -274,20 +314,7 @@ bool CalcAssetDepreciation(AssetRecord& asset, const MasterRecord& master,
   if (lastPosted == period) return false;  // this period is already posted
   if (!DepreciationDue(asset, master, fiscalYearEnd, periodDate)) return false;
   if (!AccountUsable(asset)) return false;
-
-  // First-year months.
-  DeprWork.SavedBookValue = asset.BookValue;
-  DeprWork.SavedResidualValue = asset.ResidualValue;
-  std::int32_t days = base::DateDiff(fiscalYearEnd, Display(DeprWork.AcqMonthEnd));
-  if (base::ErrorCode != 0) return false;
-  if (days < 0) return false;  // the fiscal-year end has not been moved on yet
-  double y2 = days / 365.0;
-  DeprWork.YearMonths = y2 > 1.0 ? 12 : static_cast<int>(base::RoundWhole(y2 * 12));
-  if (DeprWork.FirstYearFlag) {
-    if (DeprAccount.Convention == 1) DeprWork.YearMonths = 6;
-    if (DeprAccount.Convention == 3) DeprWork.YearMonths = y2 >= 0.5 ? 12 : 6;
-  }
-  DeprWork.DepreciableBase = asset.PurchasePrice - asset.ResidualValue;
+  if (!FirstYearMonths(asset, fiscalYearEnd)) return false;
 
   // A calculation of this same period that was not posted yet may already
   // have added the extra period of a short first year; the method then sees
