@@ -117,7 +117,7 @@ struct SortWork {
       if (fillPage == bufferCount) {
         platform::FileErase(kSortFileName);
         int h = -1;
-        int rc = platform::FileCreate(kSortFileName, h);
+        int rc = platform::FileCreateNew(kSortFileName, h);
         if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Failure sorting keys. [Index_On]");
         SortHandle = h;
         for (int i = 0; i + 1 < bufferCount; ++i) WritePage(i);

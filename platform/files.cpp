@@ -192,6 +192,17 @@ int FileCreate(const std::string& name, int& handle) {
   return 0;
 }
 
+int FileCreateNew(const std::string& name, int& handle) {
+  handle = -1;
+  std::string path = ResolvePath(name);
+  int fd;
+  do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == EEXIST ? 5 : OpenError(errno, path);
+  handle = fd;
+  return 0;
+}
+
 int FileClose(int handle) {
   if (handle < 0) return 6;
   if (::close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);

@@ -21,6 +21,9 @@ int DosErrorFromErrno(int err);
 enum class OpenMode { Read, Write, ReadWrite };
 int FileOpen(const std::string& name, OpenMode mode, int& handle);
 int FileCreate(const std::string& name, int& handle);  // truncates or creates
+// Creates a new file that must not exist yet (no link followed): 5 when a
+// file, directory or link of that name is there.
+int FileCreateNew(const std::string& name, int& handle);
 int FileClose(int handle);
 // Reads up to count bytes; got tells how many came (short at the end).
 int FileRead(int handle, void* buf, std::size_t count, std::size_t& got);
