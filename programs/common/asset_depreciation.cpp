@@ -165,26 +165,27 @@ void MethodStep(AssetRecord& asset, std::int32_t periodsLeft) {
 
 void AnnualPeriod() { DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount; }
 
-// Periods of `months` months: so much as the year still lacks, at most.
+// What the year still lacks: n x M - Y.
+double RestOfYear(const AssetRecord& asset) {
+  return DeprWork.YearMonths * DeprWork.MonthlyAmount - asset.YTDDepreciation;
+}
+
+// A period of `months` months, or the rest of the year when that is less.
 double PartOfYear(const AssetRecord& asset, int months) {
-  const double m = DeprWork.MonthlyAmount;
-  const double y = asset.YTDDepreciation;
-  const double year = DeprWork.YearMonths * m;
-  return months * m + y <= year ? months * m : year - y;
+  const double part = months * DeprWork.MonthlyAmount;
+  return part + asset.YTDDepreciation <= DeprWork.YearMonths * DeprWork.MonthlyAmount ? part : RestOfYear(asset);
 }
 
 // No true-up at the fiscal-year end.
 void SemiAnnualPeriod(const AssetRecord& asset) { DeprWork.PeriodAmount = PartOfYear(asset, 6); }
 
-// At the fiscal-year end the period takes what the year still lacks.
+// At the fiscal-year end the period takes the rest of the year.
 void QuarterlyPeriod(const AssetRecord& asset, bool yearEnd) {
-  DeprWork.PeriodAmount = PartOfYear(asset, 3);
-  if (yearEnd) DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount - asset.YTDDepreciation;
+  DeprWork.PeriodAmount = yearEnd ? RestOfYear(asset) : PartOfYear(asset, 3);
 }
 
 void MonthlyPeriod(const AssetRecord& asset, bool yearEnd) {
-  DeprWork.PeriodAmount = PartOfYear(asset, 1);
-  if (yearEnd) DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount - asset.YTDDepreciation;
+  DeprWork.PeriodAmount = yearEnd ? RestOfYear(asset) : PartOfYear(asset, 1);
 }
 
 void PeriodStep(const AssetRecord& asset, bool yearEnd) {
