@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/tests/support_printer_sink.h"
 #include "base/hooks.h"
 #include "base/printer.h"
 #include "platform/clock.h"
@@ -21,21 +19,6 @@
 #include "platform/textwin.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Padded(const std::string& s) {
-  std::string r = s;
-  r.resize(80, ' ');
-  return r;
-}
 
 // The idle hook (runs while a prompt waits for a key): records the top row,
 // then types the next key of the script and possibly mends the printer.
@@ -53,19 +36,8 @@ void AnswerPrompt() {
 class PageBuffer : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pagebufXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    sink_ = dir_ + "/lpt1.out";
-    setenv("LPT1", sink_.c_str(), 1);
-    platform::StartPresenter(platform::PresenterKind::Headless);
-    platform::ResetTextWindow();
-    platform::FlushKeys();
-    platform::ClosePrinterPorts();
+    ASSERT_TRUE(testsupport::StartPrinterSink("pagebuf", sink_));
     saved_max_ = platform::MaxAvail();
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
-    base::ShowErrors = false;
     base::IdleHook = AnswerPrompt;
     base::PrinterPort = 0;
     base::PrinterOn = false;
@@ -82,20 +54,16 @@ class PageBuffer : public ::testing::Test {
     base::IdleHook = nullptr;
     base::ShowErrors = true;
     base::ErrorCode = 0;
-    unsetenv("LPT1");
-    fs::remove_all(dir_);
+    testsupport::RemovePrinterSink(sink_);
   }
-  std::string Printed() {
-    platform::ClosePrinterPorts();
-    return ReadFile(sink_);
-  }
+  std::string Printed() { return testsupport::Printed(sink_); }
   // Rows as the page prints them: each with CR LF.
   static std::string Rows(const std::vector<std::string>& rows) {
     std::string s;
     for (const std::string& r : rows) s += r + "\r\n";
     return s;
   }
-  std::string dir_, sink_;
+  testsupport::PrinterSink sink_;
   std::size_t saved_max_ = 0;
 };
 
@@ -208,7 +176,7 @@ TEST_F(PageBuffer, EscWhileThePrinterWaitsAbortsWithoutPrintingTheRest) {
   base::AtPrint(1, 3, "its last line");
   base::EJECT();
   ASSERT_EQ(gTopRows.size(), 1u);
-  EXPECT_EQ(gTopRows[0], Padded("Paper OUT. Waiting for printer.  Press <Esc> to abort."));
+  EXPECT_EQ(gTopRows[0], testsupport::Padded("Paper OUT. Waiting for printer.  Press <Esc> to abort."));
   EXPECT_EQ(base::ErrorCode, 160);
   platform::SimulatePrinterFault(0, platform::PrinterFault::None);
   EXPECT_EQ(Printed(), Rows({"page one", "", ""}));
@@ -221,7 +189,7 @@ TEST_F(PageBuffer, FormFeedOnAPrinterNotAvailableAsksAbortRetryOrIgnore) {
   int bells = platform::RecordedTones();
   base::EJECT();
   ASSERT_EQ(gTopRows.size(), 1u);
-  EXPECT_EQ(gTopRows[0], Padded("[57] Printer is not available. Abort, Retry, or Ignore? "));
+  EXPECT_EQ(gTopRows[0], testsupport::Padded("[57] Printer is not available. Abort, Retry, or Ignore? "));
   EXPECT_EQ(platform::RecordedTones(), bells + 1);  // the bell rang
   EXPECT_EQ(base::ErrorCode, 0);
   EXPECT_EQ(platform::ScreenRowBytes(1), std::string(80, ' '));  // the row is put back

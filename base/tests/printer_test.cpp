@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/base_support.h"
 #include "base/errors.h"
+#include "base/tests/support_printer_sink.h"
 #include "base/exit_chain.h"
 #include "base/hooks.h"
 #include "platform/files.h"
@@ -27,13 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kWaitText = " Waiting for printer.  Press <Esc> to abort.";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // What the idle hook saw on the top row, and what it does next.
 std::vector<std::string> gTopRows;
@@ -57,27 +50,10 @@ void WatchTopRow() {
   }
 }
 
-std::string Padded(const std::string& s) {
-  std::string r = s;
-  r.resize(80, ' ');
-  return r;
-}
-
 class PrinterDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/printerdevXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    sink_ = dir_ + "/lpt1.out";
-    setenv("LPT1", sink_.c_str(), 1);
-    platform::StartPresenter(platform::PresenterKind::Headless);
-    platform::ResetTextWindow();
-    platform::FlushKeys();
-    platform::ClosePrinterPorts();
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
-    base::ShowErrors = false;
+    ASSERT_TRUE(testsupport::StartPrinterSink("printerdev", sink_));
     base::IdleHook = WatchTopRow;
     base::PrinterPort = 0;
     base::PrinterOn = true;
@@ -98,14 +74,10 @@ class PrinterDevice : public ::testing::Test {
     base::ShowErrors = true;
     base::ErrorCode = 0;
     base::PrinterOn = false;
-    unsetenv("LPT1");
-    fs::remove_all(dir_);
+    testsupport::RemovePrinterSink(sink_);
   }
-  std::string Printed() {
-    platform::ClosePrinterPorts();
-    return ReadFile(sink_);
-  }
-  std::string dir_, sink_;
+  std::string Printed() { return testsupport::Printed(sink_); }
+  testsupport::PrinterSink sink_;
 };
 
 TEST_F(PrinterDevice, TextGoesToTheSinkByteForByte) {
@@ -125,23 +97,23 @@ TEST_F(PrinterDevice, NothingPrintedLeavesThePortUntouched) {
   base::PrinterWrite("not for the printer");
   EXPECT_FALSE(platform::PrinterPortOpen(0));
   base::PrinterDriverExit();
-  EXPECT_FALSE(fs::exists(sink_));
+  EXPECT_FALSE(fs::exists(sink_.file));
 }
 
 TEST_F(PrinterDevice, EchoAndAlternateFileGetTheTextToo) {
   base::PrinterOn = false;
   base::PrinterEcho = true;
   base::AltFileOn = true;
-  base::AltFileName = dir_ + "/alt.txt";
+  base::AltFileName = sink_.dir + "/alt.txt";
   ASSERT_EQ(platform::FileCreate(base::AltFileName, base::AltFile), 0);
   platform::GotoXY(1, 5);
   base::PrinterWriteLn("Total 1,234.50");
   EXPECT_EQ(base::ErrorCode, 0);
-  EXPECT_EQ(platform::ScreenRowBytes(5), Padded("Total 1,234.50"));
+  EXPECT_EQ(platform::ScreenRowBytes(5), testsupport::Padded("Total 1,234.50"));
   base::PrinterDriverExit();  // closes the alternate file
   EXPECT_EQ(base::AltFile, -1);
-  EXPECT_EQ(ReadFile(dir_ + "/alt.txt"), "Total 1,234.50\r\n");
-  EXPECT_FALSE(fs::exists(sink_));
+  EXPECT_EQ(testsupport::FileBytes(sink_.dir + "/alt.txt"), "Total 1,234.50\r\n");
+  EXPECT_FALSE(fs::exists(sink_.file));
 }
 
 TEST_F(PrinterDevice, AlternateFileNotOpenIsAnOutputError) {
@@ -166,19 +138,19 @@ TEST_F(PrinterDevice, StatusTextsOfTheWaitPrompt) {
     EXPECT_EQ(base::PrinterStatus(0), c.status);
     base::PrinterWrite("A");
     ASSERT_FALSE(gTopRows.empty()) << c.text;
-    EXPECT_EQ(gTopRows[0], Padded(std::string(c.text) + kWaitText));
+    EXPECT_EQ(gTopRows[0], testsupport::Padded(std::string(c.text) + kWaitText));
     EXPECT_EQ(base::ErrorCode, 0);
   }
   EXPECT_EQ(Printed(), "AAA");
 }
 
 TEST_F(PrinterDevice, SinkThatCannotBeOpenedShowsNotSelectedAndEscAborts) {
-  setenv("LPT1", (dir_ + "/no/such/dir/out").c_str(), 1);
+  setenv("LPT1", (sink_.dir + "/no/such/dir/out").c_str(), 1);
   EXPECT_EQ(base::PrinterStatus(0), 0);
   EXPECT_FALSE(base::PrinterReady(1));
   base::PrinterWrite("lost");
   ASSERT_EQ(gTopRows.size(), 1u);
-  EXPECT_EQ(gTopRows[0], Padded(std::string("Printer NOT selected.") + kWaitText));
+  EXPECT_EQ(gTopRows[0], testsupport::Padded(std::string("Printer NOT selected.") + kWaitText));
   EXPECT_EQ(base::ErrorCode, 160);
   EXPECT_EQ(base::ErrorMsg, "Program Aborted by User due to Printer Error.");
 }
@@ -191,7 +163,7 @@ TEST_F(PrinterDevice, PaperOutWaitsThenResumesWithTheSameByteAndPutsTheRowBack) 
   platform::GotoXY(7, 3);
   base::PrinterWrite("CD");
   ASSERT_GE(gTopRows.size(), 2u);
-  EXPECT_EQ(gTopRows[0], Padded(std::string("Paper OUT.") + kWaitText));
+  EXPECT_EQ(gTopRows[0], testsupport::Padded(std::string("Paper OUT.") + kWaitText));
   EXPECT_EQ(base::ErrorCode, 0);
   EXPECT_EQ(platform::ScreenRowBytes(1), std::string(80, '='));
   EXPECT_EQ(platform::CellAttr(platform::GetCell(1, 1)), 0x1E);
@@ -261,17 +233,17 @@ void AbortWithErrorsShown(const std::string& sink) {
 }
 
 TEST_F(PrinterDevice, EscWithErrorsShownHaltsWithDeviceWriteFault) {
-  gDumpPath = dir_ + "/screen.txt";
-  EXPECT_EXIT(AbortWithErrorsShown(sink_), ::testing::ExitedWithCode(160), "");
+  gDumpPath = sink_.dir + "/screen.txt";
+  EXPECT_EXIT(AbortWithErrorsShown(sink_.file), ::testing::ExitedWithCode(160), "");
   std::ifstream in(gDumpPath, std::ios::binary);
   std::string halted, code, message;
   std::getline(in, halted);
   std::getline(in, code);
   std::getline(in, message);
-  EXPECT_EQ(halted, Padded("Program halted."));
-  EXPECT_EQ(code, Padded("Error # 160 (Device write fault)"));
-  EXPECT_EQ(message, Padded("Program Aborted by User due to Printer Error."));
-  EXPECT_EQ(ReadFile(sink_), "printed ");
+  EXPECT_EQ(halted, testsupport::Padded("Program halted."));
+  EXPECT_EQ(code, testsupport::Padded("Error # 160 (Device write fault)"));
+  EXPECT_EQ(message, testsupport::Padded("Program Aborted by User due to Printer Error."));
+  EXPECT_EQ(testsupport::FileBytes(sink_.file), "printed ");
 }
 
 }  // namespace
