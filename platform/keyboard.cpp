@@ -42,9 +42,10 @@ struct KeyboardState {
   int idlePauses = 0;
 };
 
-// Made on first use, so that it works from any static initialiser too.
+// Made on first use, so that it works from any static initialiser too, and
+// never destroyed: exit procedures may still read keys after main returns.
 KeyboardState& K() {
-  static KeyboardState k;
+  static KeyboardState& k = *new KeyboardState;
   return k;
 }
 

@@ -87,9 +87,10 @@ struct PresenterState {
   std::chrono::steady_clock::time_point lastPresent{};
 };
 
-// Made on first use, so that it works from any static initialiser too.
+// Made on first use, so that it works from any static initialiser too, and
+// never destroyed: the terminal is put back after main returns.
 PresenterState& P() {
-  static PresenterState s;
+  static PresenterState& s = *new PresenterState;
   return s;
 }
 

@@ -49,15 +49,14 @@ void AtExit() {
   StopPresenter();
 }
 
+// Registered when the runner is set or the presenter starts (from main, not
+// at static initialisation): the exit chain then runs before the destructors
+// of the program's static objects, which it may still use.
 void InstallAtExit() {
   if (g_atExitInstalled) return;
   g_atExitInstalled = true;
   std::atexit(AtExit);
 }
-
-struct AtExitInstaller {
-  AtExitInstaller() { InstallAtExit(); }
-} g_atExitInstaller;
 
 }  // namespace
 

@@ -20,8 +20,9 @@ struct VideoState {
   bool mono = false;
 };
 
+// Never destroyed: exit procedures write to the screen after main returns.
 VideoState& State() {
-  static VideoState s;
+  static VideoState& s = *new VideoState;
   if (!s.ready) {
     s.ready = true;
     const char* m = std::getenv("DEPR_MONO");

@@ -107,6 +107,24 @@ TEST(Halt, NormalReturnFromMainRunsTheRunner) {
   EXPECT_EQ(c.log, "runner\n");
 }
 
+TEST(Halt, NormalReturnFromMainLetsTheExitChainUseTheScreenAndKeys) {
+  // The screen and the keyboard are first used after the runner is set; at
+  // exit they must still be there for the exit procedures.
+  Child c = RunChild([] {
+    SetExitRunner([] {
+      WriteLn("closing");
+      Log(ScreenRowBytes(2).substr(0, 7) + (KeyAvailable() ? " key\n" : "\n"));
+    });
+    ResetTextWindow();
+    ClrScr();
+    WriteLn("running");
+    PushKeyWord(0x1E61);
+    std::exit(0);
+  });
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.log, "closing key\n");
+}
+
 TEST(Signals, SignalEndsTheProgramAtTheNextSafePointWith128PlusSignal) {
   Child c = RunChild([] {
     SetExitRunner([] { Log("runner\n"); });
