@@ -107,6 +107,7 @@ void SetToday(int year, int month, int day) {
     t.year = t.month = t.day = 0;
     return;
   }
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31) return;
   t.year = year;
   t.month = month;
   t.day = day;

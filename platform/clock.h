@@ -16,7 +16,8 @@ void SetTickCount(std::uint32_t ticks);
 struct DateTime { int year, month, day, dayOfWeek, hour, minute, second, hundredths; };
 DateTime Now();  // local time; the date part is "today" when one is set
 
-void SetToday(int year, int month, int day);  // year 0 clears it
+// Year 0 clears it; a month outside 1..12 or a day outside 1..31 changes nothing.
+void SetToday(int year, int month, int day);
 // Sleeps in short slices; comes back early when a signal waits (and is not
 // held), so that the caller's next safe point ends the program.
 void SleepMs(int ms);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 #include "platform/memory.h"
@@ -32,6 +33,11 @@ TEST(Clock, TodayCanBeSetAndCleared) {
   EXPECT_EQ(d.dayOfWeek, 5);  // a Friday
   SetToday(2000, 2, 29);
   EXPECT_EQ(Now().dayOfWeek, 2);  // a Tuesday
+  for (auto [y, m, d] : {std::array{2026, 13, 1}, std::array{2026, 0, 1}, std::array{2026, 1, 32},
+                        std::array{2026, 1, 0}, std::array{-1, 1, 1}}) {
+    SetToday(y, m, d);  // not a date: today stays
+    EXPECT_EQ(Now().day, 29) << y << "-" << m << "-" << d;
+  }
   SetToday(0, 0, 0);
   d = Now();
   EXPECT_GE(d.year, 2024);
