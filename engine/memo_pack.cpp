@@ -16,12 +16,14 @@
 #include "platform/files.h"
 #include "platform/process.h"
 
-// How the pack keeps every memo readable. Let D be the old memo file of E
-// blocks (records hold old blocks O) and W the new one of K blocks built in
-// the work file (record r's memo at block N(r)); B = max(E, K).
+// How the pack keeps every memo readable. Let D be the old memo file
+// (records hold old blocks O), E the blocks it takes with one byte more, and
+// W the new one of K blocks built in the work file (record r's memo at block
+// N(r)); B = max(E, K).
 //   1. W is built in the work file and committed; nothing else changes.
-//   2. W is appended to D at block B and D committed: O and B + N are both
-//      valid in D (D only grows).
+//   2. D's end gets a 1Ah, so that a last memo that ran to the file's end
+//      still ends there; W is appended to D at block B and D committed: O
+//      and B + N are both valid in D (D only grows).
 //   3. Each record is rewritten from O to B + N; the table is committed.
 //   4. W is written over D's first K blocks and D committed: no record points
 //      below B any more, and B + N stays valid.
@@ -249,7 +251,7 @@ void PackMemoFile() {
   Probe();
 
   std::int64_t newBlocks = BlocksOf(workSize);
-  std::int64_t base = std::max(BlocksOf(size), newBlocks);
+  std::int64_t base = std::max(BlocksOf(size + 1), newBlocks);
   if (base + newBlocks >= MemoBlockLimit) {
     SetMemoError(1012, CurrentDbfName() + " [PackMemoFile]");
     return;
@@ -263,7 +265,8 @@ void PackMemoFile() {
 
   // 2. The new file behind the old one.
   rc = platform::FileSeek(memo.Handle, size);
-  if (rc == 0) rc = WriteZeros(memo.Handle, base * MemoBlockSize - size);
+  if (rc == 0) rc = platform::FileWrite(memo.Handle, &MemoEndMark, 1);
+  if (rc == 0) rc = WriteZeros(memo.Handle, base * MemoBlockSize - size - 1);
   if (rc == 0) rc = CopyBytes(work.handle, memo.Handle, base * MemoBlockSize, workSize);
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {

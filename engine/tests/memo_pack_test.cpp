@@ -206,6 +206,23 @@ TEST_F(MemoPackTest, KillAtAnyStepLeavesEveryNoteWithItsRecord) {
   }
 }
 
+TEST_F(MemoPackTest, LastNoteWithoutEndMarkStaysItselfAtEveryStep) {
+  MakeNotes(kNotes);
+  // The last note runs to the file's end, as another program may leave it.
+  std::filesystem::resize_file(Path("NOTES.DBT"), ReadBytes(Path("NOTES.DBT")).size() - 1);
+  ASSERT_EQ(NotesByRecord(), expected);
+  snapDir = dir;
+  snapCount = 0;
+  engine::PackProbe = SnapshotProbe;
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(NotesByRecord(), expected);
+  for (int k = 1; k <= snapCount; ++k) {
+    SCOPED_TRACE("stopped after step " + std::to_string(k));
+    EXPECT_EQ(NotesOfCopy("snap" + std::to_string(k)), expected);
+  }
+}
+
 int killAt = 0;
 int probesSeen = 0;
 void KillingProbe() {
