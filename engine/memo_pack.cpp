@@ -22,14 +22,18 @@
 // N(r)); B = max(E, K).
 //   1. W is built in the work file and committed; nothing else changes.
 //   2. D's end gets a 1Ah, so that a last memo that ran to the file's end
-//      still ends there; W is appended to D at block B and D committed: O
-//      and B + N are both valid in D (D only grows).
+//      still ends there; W is appended to D at block B, D's NextFree set
+//      past it and D committed: O and B + N are both valid in D (D only
+//      grows).
 //   3. Each record is rewritten from O to B + N; the table is committed.
-//   4. W is written over D's first K blocks and D committed: no record points
-//      below B any more, and B + N stays valid.
+//   4. W is written over D's first K blocks (NextFree excepted) and D
+//      committed: no record points below B any more, and B + N stays valid.
 //   5. Each record is rewritten from B + N to N; the table is committed: both
 //      are valid now.
-//   6. D is cut to W's size and committed, and the work file erased.
+//   6. D is cut to W's size, gets W's NextFree and is committed, and the
+//      work file erased.
+// NextFree never names a block inside D, so that another program appending
+// a memo there overwrites no note.
 // A stop at any point leaves each record with a block that holds its memo in
 // the file at the memo file's name; a later pack tidies up.
 
@@ -99,10 +103,11 @@ int WriteZeros(int handle, std::int64_t count) {
   return 0;
 }
 
-// Copies bytes [0, count) of from to position at of to. 0, or the failing
-// operation's code.
-int CopyBytes(int from, int to, std::int64_t at, std::int64_t count) {
-  if (int rc = platform::FileSeek(from, 0)) return rc;
+// Copies count bytes of from, starting at position at, to the same position
+// of to plus offset. 0, or the failing operation's code.
+int CopyBytes(int from, int to, std::int64_t offset, std::int64_t at, std::int64_t count) {
+  if (int rc = platform::FileSeek(from, at)) return rc;
+  at += offset;
   if (int rc = platform::FileSeek(to, at)) return rc;
   char buf[8 * MemoBlockSize];
   while (count > 0) {
@@ -114,6 +119,16 @@ int CopyBytes(int from, int to, std::int64_t at, std::int64_t count) {
     count -= static_cast<std::int64_t>(got);
   }
   return 0;
+}
+
+// Writes NextFree at byte 0: the block after a file of size bytes, so that
+// another program that appends its memos there overwrites none of the file.
+int PutNextFree(int handle, std::int64_t size) {
+  unsigned char word[4];
+  std::uint32_t next = static_cast<std::uint32_t>(BlocksOf(size));
+  for (int i = 0; i < 4; ++i) word[i] = static_cast<unsigned char>(next >> (8 * i));
+  int rc = platform::FileSeek(handle, 0);
+  return rc ? rc : platform::FileWrite(handle, word, 4);
 }
 
 // Copies the memo at block n of the memo file (size bytes) to the end of the
@@ -267,7 +282,8 @@ void PackMemoFile() {
   rc = platform::FileSeek(memo.Handle, size);
   if (rc == 0) rc = platform::FileWrite(memo.Handle, &MemoEndMark, 1);
   if (rc == 0) rc = WriteZeros(memo.Handle, base * MemoBlockSize - size - 1);
-  if (rc == 0) rc = CopyBytes(work.handle, memo.Handle, base * MemoBlockSize, workSize);
+  if (rc == 0) rc = CopyBytes(work.handle, memo.Handle, base * MemoBlockSize, 0, workSize);
+  if (rc == 0) rc = PutNextFree(memo.Handle, base * MemoBlockSize + workSize);
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {
     platform::FileTruncate(memo.Handle, size);
@@ -284,7 +300,8 @@ void PackMemoFile() {
   }
 
   // 4. The new file over the front of the old one.
-  rc = CopyBytes(work.handle, memo.Handle, 0, workSize);
+  // NextFree stays as step 2 left it until the file is cut.
+  rc = CopyBytes(work.handle, memo.Handle, 0, 4, workSize - 4);
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {
     SetMemoError(1005, MemoFileName() + " [PackMemoFile]");
@@ -301,6 +318,8 @@ void PackMemoFile() {
 
   // 6. The old file's rest cut off.
   rc = platform::FileTruncate(memo.Handle, workSize);
+  if (rc == 0) rc = platform::FileSeek(memo.Handle, 0);
+  if (rc == 0) rc = platform::FileWrite(memo.Handle, header, 4);
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {
     SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName() + " [PackMemoFile]");

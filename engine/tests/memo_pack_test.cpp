@@ -4,6 +4,7 @@
 #include "memo_test_util.h"
 #include "table_test_util.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "engine/memo_init.h"
@@ -220,6 +221,24 @@ TEST_F(MemoPackTest, LastNoteWithoutEndMarkStaysItselfAtEveryStep) {
   for (int k = 1; k <= snapCount; ++k) {
     SCOPED_TRACE("stopped after step " + std::to_string(k));
     EXPECT_EQ(NotesOfCopy("snap" + std::to_string(k)), expected);
+  }
+}
+
+// Another dBASE program appends its memos at the header's NextFree: at no
+// instant may that block lie inside the file, where notes of records are.
+TEST_F(MemoPackTest, NextFreeNeverPointsIntoTheFileAtAnyStep) {
+  MakeNotes(kNotes);
+  snapDir = dir;
+  snapCount = 0;
+  engine::PackProbe = SnapshotProbe;
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0);
+  for (int k = 0; k <= snapCount; ++k) {
+    SCOPED_TRACE("stopped after step " + std::to_string(k));
+    std::string bytes = ReadBytes(k ? Path("snap" + std::to_string(k) + "/NOTES.DBT") : Path("NOTES.DBT"));
+    std::uint32_t nextFree = 0;
+    std::memcpy(&nextFree, bytes.data(), 4);
+    EXPECT_GE(std::int64_t{nextFree} * 512, static_cast<std::int64_t>(bytes.size()));
   }
 }
 
