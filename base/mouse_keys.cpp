@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
-#include "platform/textwin.h"
 #include "platform/video.h"
 
 namespace base {
@@ -152,12 +151,10 @@ std::uint8_t ReadKeyMouse() {
     }
     if (KeyAtFront()) break;
     if (MouseAvailable && MouseAtFront()) continue;
-    // A program's idle procedure keeps being called a few milliseconds apart
-    // (the delay shows the screen and is a safe point for signals); otherwise
-    // the wait sleeps until input comes (a headless run whose key script is
-    // used up ends there).
-    if (MouseIdleHook != nullptr && MouseIdleHook != NoIdle) platform::Delay(kPollMs);
-    else platform::WaitInput(kPollMs);
+    // The idle procedure is called again a few milliseconds later unless
+    // input comes first; the wait shows the screen, and a headless run whose
+    // key script is used up ends there, hook or not.
+    platform::WaitInput(kPollMs);
   }
 
   while (!seen) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "base/mouse_keys.h"
@@ -92,10 +93,20 @@ TEST_F(MouseKeys, TheIdleHookRunsWhileWaiting) {
   static int idleCalls;
   idleCalls = 0;
   base::MouseIdleHook = [] {
-    if (++idleCalls == 3) platform::PushKeyWord(0x3C00);  // F2
+    if (++idleCalls == 1) platform::PushKeyWord(0x3C00);  // F2
   };
   EXPECT_EQ(base::ReadKeyMouse(), 188);
-  EXPECT_EQ(idleCalls, 3);
+  EXPECT_EQ(idleCalls, 1);
+}
+
+void WaitWithAnIdleHookAndNoKeys() {
+  base::MouseIdleHook = [] {};
+  base::ReadKeyMouse();
+  std::exit(1);  // not reached
+}
+
+TEST_F(MouseKeys, HeadlessWaitWithAnIdleHookEndsWhenTheKeyScriptIsUsedUp) {
+  EXPECT_EXIT(WaitWithAnIdleHookAndNoKeys(), ::testing::ExitedWithCode(3), "key script exhausted");
 }
 
 TEST_F(MouseKeys, MovementCodesFromTheParkedPointer) {
