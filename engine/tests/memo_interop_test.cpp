@@ -78,15 +78,6 @@ class MemoInteropTest : public table_test::EngineTest {
   }
 };
 
-std::string NoteOfLines(std::size_t lineCount, std::size_t width) {
-  std::string text;
-  for (std::size_t i = 0; i < lineCount; ++i) {
-    if (i) text += "\r\n";
-    for (std::size_t j = 0; j < width; ++j) text.push_back(static_cast<char>('a' + (i + j) % 26));
-  }
-  return text;
-}
-
 TEST_F(MemoInteropTest, EngineMemosReadTheSameInDbfread) {
   ASSERT_TRUE(table_test::Create(Path("ENGINE"), table_test::Fields({{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}})));
   Open("ENGINE");

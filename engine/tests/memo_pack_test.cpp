@@ -17,6 +17,17 @@ using memo_test::TableLines;
 using table_test::ReadBytes;
 using Lines = std::vector<std::string>;
 
+// Every probe keeps a copy of both files as a kill at that instant would
+// leave them.
+std::string snapDir;
+int snapCount = 0;
+void SnapshotProbe() {
+  std::string sub = snapDir + "/snap" + std::to_string(++snapCount);
+  std::filesystem::create_directory(sub);
+  std::filesystem::copy_file(snapDir + "/NOTES.DBF", sub + "/NOTES.DBF");
+  std::filesystem::copy_file(snapDir + "/NOTES.DBT", sub + "/NOTES.DBT");
+}
+
 class MemoPackTest : public table_test::EngineTest {
  protected:
   void SetUp() override {
@@ -88,19 +99,24 @@ class MemoPackTest : public table_test::EngineTest {
     return notes;
   }
 
+  // Packs with a copy of both files kept after every step; each copy reads
+  // the notes expected, record by record. The number of copies.
+  int PackAndCheckEveryStep() {
+    snapDir = dir;
+    snapCount = 0;
+    engine::PackProbe = SnapshotProbe;
+    engine::PackMemoFile();
+    engine::PackProbe = nullptr;
+    EXPECT_EQ(base::ErrorCode, 0);
+    for (int k = 1; k <= snapCount; ++k) {
+      SCOPED_TRACE("stopped after step " + std::to_string(k));
+      EXPECT_EQ(NotesOfCopy("snap" + std::to_string(k)), expected);
+    }
+    return snapCount;
+  }
+
   std::vector<Lines> expected;
 };
-
-// Every probe keeps a copy of both files as a kill at that instant would
-// leave them.
-std::string snapDir;
-int snapCount = 0;
-void SnapshotProbe() {
-  std::string sub = snapDir + "/snap" + std::to_string(++snapCount);
-  std::filesystem::create_directory(sub);
-  std::filesystem::copy_file(snapDir + "/NOTES.DBF", sub + "/NOTES.DBF");
-  std::filesystem::copy_file(snapDir + "/NOTES.DBT", sub + "/NOTES.DBT");
-}
 
 const std::vector<Lines> kNotes = {
     {"first asset", "bought used"},
@@ -195,16 +211,7 @@ TEST_F(MemoPackTest, TablePackRewritesTheMemosOfTheRecordsLeft) {
 
 TEST_F(MemoPackTest, KillAtAnyStepLeavesEveryNoteWithItsRecord) {
   MakeNotes(kNotes);
-  snapDir = dir;
-  snapCount = 0;
-  engine::PackProbe = SnapshotProbe;
-  engine::PackMemoFile();
-  ASSERT_EQ(base::ErrorCode, 0);
-  ASSERT_GT(snapCount, 10);
-  for (int k = 1; k <= snapCount; ++k) {
-    SCOPED_TRACE("stopped after step " + std::to_string(k));
-    EXPECT_EQ(NotesOfCopy("snap" + std::to_string(k)), expected);
-  }
+  EXPECT_GT(PackAndCheckEveryStep(), 10);
 }
 
 TEST_F(MemoPackTest, LastNoteWithoutEndMarkStaysItselfAtEveryStep) {
@@ -212,28 +219,16 @@ TEST_F(MemoPackTest, LastNoteWithoutEndMarkStaysItselfAtEveryStep) {
   // The last note runs to the file's end, as another program may leave it.
   std::filesystem::resize_file(Path("NOTES.DBT"), ReadBytes(Path("NOTES.DBT")).size() - 1);
   ASSERT_EQ(NotesByRecord(), expected);
-  snapDir = dir;
-  snapCount = 0;
-  engine::PackProbe = SnapshotProbe;
-  engine::PackMemoFile();
-  ASSERT_EQ(base::ErrorCode, 0);
+  PackAndCheckEveryStep();
   EXPECT_EQ(NotesByRecord(), expected);
-  for (int k = 1; k <= snapCount; ++k) {
-    SCOPED_TRACE("stopped after step " + std::to_string(k));
-    EXPECT_EQ(NotesOfCopy("snap" + std::to_string(k)), expected);
-  }
 }
 
 // Another dBASE program appends its memos at the header's NextFree: at no
 // instant may that block lie inside the file, where notes of records are.
 TEST_F(MemoPackTest, NextFreeNeverPointsIntoTheFileAtAnyStep) {
   MakeNotes(kNotes);
-  snapDir = dir;
-  snapCount = 0;
-  engine::PackProbe = SnapshotProbe;
-  engine::PackMemoFile();
-  ASSERT_EQ(base::ErrorCode, 0);
-  for (int k = 0; k <= snapCount; ++k) {
+  int steps = PackAndCheckEveryStep();
+  for (int k = 0; k <= steps; ++k) {
     SCOPED_TRACE("stopped after step " + std::to_string(k));
     std::string bytes = ReadBytes(k ? Path("snap" + std::to_string(k) + "/NOTES.DBT") : Path("NOTES.DBT"));
     std::uint32_t nextFree = 0;

@@ -3,10 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,25 +11,13 @@
 #include "engine/memo_file.h"
 #include "engine/memo_lines.h"
 #include "engine/work_area.h"
+#include "table_test_util.h"
 
 namespace memo_test {
 
-inline std::string MakeTempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "memo-XXXXXX").string();
-  char* made = mkdtemp(templ.data());
-  EXPECT_NE(made, nullptr);
-  return templ;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using table_test::MakeTempDir;
+using table_test::ReadBytes;
+using table_test::WriteBytes;
 
 // A memo file image: the header block (NextFree 1) followed by data.
 inline std::string MemoImage(const std::string& afterHeader) {
