@@ -121,11 +121,9 @@ int CopyBytes(int from, int to, std::int64_t offset, std::int64_t at, std::int64
   return 0;
 }
 
-// Writes NextFree at byte 0: the block after a file of size bytes, so that
-// another program that appends its memos there overwrites none of the file.
-int PutNextFree(int handle, std::int64_t size) {
+// Writes next as the file's NextFree at byte 0.
+int PutNextFree(int handle, std::uint32_t next) {
   unsigned char word[4];
-  std::uint32_t next = static_cast<std::uint32_t>(BlocksOf(size));
   for (int i = 0; i < 4; ++i) word[i] = static_cast<unsigned char>(next >> (8 * i));
   int rc = platform::FileSeek(handle, 0);
   return rc ? rc : platform::FileWrite(handle, word, 4);
@@ -250,13 +248,10 @@ void PackMemoFile() {
       Probe();
     }
   }
-  unsigned char header[4];
   std::uint32_t nextFree = static_cast<std::uint32_t>(workSize / MemoBlockSize + 1);
-  for (int i = 0; i < 4; ++i) header[i] = static_cast<unsigned char>(nextFree >> (8 * i));
   int rc = platform::FileSeek(work.handle, workSize);
   if (rc == 0) rc = platform::FileWrite(work.handle, &MemoEndMark, 1);
-  if (rc == 0) rc = platform::FileSeek(work.handle, 0);
-  if (rc == 0) rc = platform::FileWrite(work.handle, header, 4);
+  if (rc == 0) rc = PutNextFree(work.handle, nextFree);
   if (rc == 0) rc = platform::FileCommit(work.handle);
   if (rc != 0) {
     SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName());
@@ -283,7 +278,9 @@ void PackMemoFile() {
   if (rc == 0) rc = platform::FileWrite(memo.Handle, &MemoEndMark, 1);
   if (rc == 0) rc = WriteZeros(memo.Handle, base * MemoBlockSize - size - 1);
   if (rc == 0) rc = CopyBytes(work.handle, memo.Handle, base * MemoBlockSize, 0, workSize);
-  if (rc == 0) rc = PutNextFree(memo.Handle, base * MemoBlockSize + workSize);
+  // NextFree past the whole file, so that another program that appends its
+  // memos there overwrites none of it.
+  if (rc == 0) rc = PutNextFree(memo.Handle, static_cast<std::uint32_t>(base + BlocksOf(workSize)));
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {
     platform::FileTruncate(memo.Handle, size);
@@ -318,8 +315,7 @@ void PackMemoFile() {
 
   // 6. The old file's rest cut off.
   rc = platform::FileTruncate(memo.Handle, workSize);
-  if (rc == 0) rc = platform::FileSeek(memo.Handle, 0);
-  if (rc == 0) rc = platform::FileWrite(memo.Handle, header, 4);
+  if (rc == 0) rc = PutNextFree(memo.Handle, nextFree);
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {
     SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName() + " [PackMemoFile]");
