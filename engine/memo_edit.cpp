@@ -2,21 +2,11 @@
 
 #include "base/errors.h"
 #include "base/hooks.h"
+#include "base/str_utils.h"
 #include "engine/memo_file.h"
 #include "engine/memo_lines.h"
 
 namespace engine {
-
-namespace {
-
-bool HoldsShow(const std::string& options) {
-  std::string upper = options;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper.find("SHOW") != std::string::npos;
-}
-
-}  // namespace
 
 void EditMemo(std::int32_t& block, const std::string& options) {
   if (CheckMemoField("EditMemo")) return;
@@ -24,7 +14,7 @@ void EditMemo(std::int32_t& block, const std::string& options) {
     SetMemoError(217, MemoFileName() + " [EditMemo]");
     return;
   }
-  ShowOnly = HoldsShow(options);
+  ShowOnly = base::UpperNationalCopy(options).find("SHOW") != std::string::npos;
   if (ReadMemo(block)) {
     MemoMode = true;
     if (!base::EditUnitPresent || !base::EditMemoProc) {
