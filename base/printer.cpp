@@ -24,7 +24,6 @@ constexpr std::uint16_t kAborted = 160;
 constexpr std::uint16_t kPaperOutWait = 159;
 constexpr std::uint16_t kFileNotOpen = 103;
 constexpr std::uint8_t kEsc = 27;
-constexpr int kPollMs = 20;  // between two looks at a printer that is not ready
 
 std::string gBuffer;  // the device's buffer, at most kPrinterBufferSize bytes
 bool gInitialised = false;
@@ -119,19 +118,17 @@ void WaitForPrinter() {
   platform::Write(StatusText(status));
   platform::Write(" Waiting for printer.  Press <Esc> to abort.");
 
-  // Between two looks at the printer the screen is shown and the wait sleeps
-  // a little, so that the prompt appears and the wait does not spin.
+  // KeyWaiting shows the screen and sleeps a little while the loop only
+  // waits, so the prompt appears and the wait does not spin.
   std::uint8_t key = 0;
-  for (;;) {
+  do {
     if (KeyWaiting()) {
       key = GetKey();
       if (key == 0) {
         GetKey();  // the scan code of an extended key is not a key of its own
       }
     }
-    if (PrinterStatus(PrinterPort) == 16 || key == kEsc) break;
-    platform::Delay(kPollMs);
-  }
+  } while (PrinterStatus(PrinterPort) != 16 && key != kEsc);
 
   PutBackTopRow(keep);
   if (key == kEsc) {

@@ -3,7 +3,7 @@
 # cannot be opened, the top row shows "Printer NOT selected." and the wait
 # text while the program waits; once the sink can be opened the text arrives
 # whole and the top row is put back; Esc instead ends the program on the error
-# display with code 160.
+# display with code 160. A sink that takes no byte shows the prompt too.
 set -euo pipefail
 
 demo="${DEPR_BINARY_DIR:?}/tools/print_demo"
@@ -68,6 +68,19 @@ else
   grep -qF "Program Aborted by User due to Printer Error." <<< "$screen" || fail "no abort message"
   grep -qF "print_demo printed" <<< "$screen" && fail "printing went on after Esc"
   [ ! -e "$work/$case/spool" ] || fail "something was printed"
+fi
+
+# A sink that opens but takes no byte (a full disk): the prompt shows while
+# the byte is tried again, and Esc ends it.
+case=full
+mkdir -p "$work/$case"
+T new-window -d -t main -n "$case" "env LPT1=/dev/full '$demo'; echo \$? > '$work/$case/status'; sleep 600"
+if ! wait_for_screen "Waiting for printer.  Press <Esc> to abort."; then
+  fail "the wait prompt never appeared"
+else
+  T send-keys -t "main:$case" Escape
+  wait_for_file "$work/$case/status" || fail "the program did not end"
+  [ "$(cat "$work/$case/status" 2>/dev/null)" = "160" ] || fail "status $(cat "$work/$case/status" 2>/dev/null)"
 fi
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
