@@ -34,11 +34,15 @@ row() { T capture-pane -p -t "main:$case" | sed -n "${1}p"; }
 
 prompt="Printer NOT selected. Waiting for printer.  Press <Esc> to abort."
 
-start_case() {  # name: the sink is a file in a folder that is not there yet
+start_case() {  # name [sink]: the sink is by default a file in a folder that is not there yet
   case="$1"
+  local sink="${2:-$work/$1/spool/lpt1.out}"
   mkdir -p "$work/$case"
-  T new-window -d -t main -n "$case" \
-    "env LPT1='$work/$case/spool/lpt1.out' '$demo'; echo \$? > '$work/$case/status'; sleep 600"
+  T new-window -d -t main -n "$case" "env LPT1='$sink' '$demo'; echo \$? > '$work/$case/status'; sleep 600"
+}
+ended_with() {  # status: the program ended with it
+  wait_for_file "$work/$case/status" || fail "the program did not end"
+  [ "$(cat "$work/$case/status" 2>/dev/null)" = "$1" ] || fail "status $(cat "$work/$case/status" 2>/dev/null)"
 }
 
 # The sink becomes available while the prompt is up.
@@ -48,8 +52,7 @@ if ! wait_for_screen "$prompt"; then
 else
   [ "$(row 1)" = "$prompt" ] || fail "row 1 is '$(row 1)'"
   mkdir -p "$work/$case/spool"
-  wait_for_file "$work/$case/status" || fail "the program did not end"
-  [ "$(cat "$work/$case/status" 2>/dev/null)" = "0" ] || fail "status $(cat "$work/$case/status" 2>/dev/null)"
+  ended_with 0
   printf 'first line\r\nsecond line\r\n' | cmp -s - "$work/$case/spool/lpt1.out" || fail "the sink does not hold the two lines"
   [ -z "$(row 1)" ] || fail "row 1 was not put back: '$(row 1)'"
   T capture-pane -p -t "main:$case" | grep -qF "print_demo printed" || fail "printing did not go on"
@@ -61,8 +64,7 @@ if ! wait_for_screen "$prompt"; then
   fail "the wait prompt never appeared"
 else
   T send-keys -t "main:$case" Escape
-  wait_for_file "$work/$case/status" || fail "the program did not end"
-  [ "$(cat "$work/$case/status" 2>/dev/null)" = "160" ] || fail "status $(cat "$work/$case/status" 2>/dev/null)"
+  ended_with 160
   screen=$(T capture-pane -p -t "main:$case")
   grep -qF "Device write fault" <<< "$screen" || fail "no 'Device write fault' on the error display"
   grep -qF "Program Aborted by User due to Printer Error." <<< "$screen" || fail "no abort message"
@@ -72,15 +74,12 @@ fi
 
 # A sink that opens but takes no byte (a full disk): the prompt shows while
 # the byte is tried again, and Esc ends it.
-case=full
-mkdir -p "$work/$case"
-T new-window -d -t main -n "$case" "env LPT1=/dev/full '$demo'; echo \$? > '$work/$case/status'; sleep 600"
+start_case full /dev/full
 if ! wait_for_screen "Waiting for printer.  Press <Esc> to abort."; then
   fail "the wait prompt never appeared"
 else
   T send-keys -t "main:$case" Escape
-  wait_for_file "$work/$case/status" || fail "the program did not end"
-  [ "$(cat "$work/$case/status" 2>/dev/null)" = "160" ] || fail "status $(cat "$work/$case/status" 2>/dev/null)"
+  ended_with 160
 fi
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
