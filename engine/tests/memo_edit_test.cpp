@@ -2,6 +2,7 @@
 #include "memo_test_util.h"
 
 #include "engine/memo_edit.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 
 using namespace memo_test;
@@ -127,6 +128,21 @@ TEST_F(EditMemoTest, ErrorsLeaveTheAddressAsItWas) {
   platform::SetMaxAvail(1u << 30);
   EXPECT_EQ(base::ErrorCode, 217);
   EXPECT_EQ(base::ErrorMsg, dir + "/NOTES.DBT [EditMemo]");
+  EXPECT_EQ(block, 1);
+}
+
+TEST_F(EditMemoTest, FailedSaveKeepsTheAddress) {
+  int readOnly = -1;
+  ASSERT_EQ(platform::FileOpen(MemoPath(), platform::OpenMode::Read, readOnly), 0);
+  std::swap(engine::CurrentMemo()->Handle, readOnly);  // every write now fails
+  fakeResult = 0;
+  fakeReplaces = true;
+  fakeNewText = {"not saved"};
+  std::int32_t block = 1;
+  engine::EditMemo(block, "");
+  std::swap(engine::CurrentMemo()->Handle, readOnly);
+  platform::FileClose(readOnly);
+  EXPECT_NE(base::ErrorCode, 0);
   EXPECT_EQ(block, 1);
 }
 

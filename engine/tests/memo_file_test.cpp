@@ -285,6 +285,14 @@ TEST_F(MemoFileTest, ShortMemoryRaises217) {
   EXPECT_EQ(base::ErrorMsg, "Reading memo field in " + MemoPath());
   platform::SetMaxAvail(1u << 30);
   EXPECT_TRUE(engine::ReadMemo(1));
+
+  engine::CloseMemoFile();
+  platform::SetMaxAvail(207);
+  base::ErrorCode = 0;
+  engine::OpenMemoFile(dir + "/NOTES");
+  platform::SetMaxAvail(1u << 30);
+  EXPECT_EQ(base::ErrorCode, 217);
+  EXPECT_EQ(base::ErrorMsg, dir + "/NOTES.DBT [USE or PACK]");
 }
 
 TEST(MemoLineTableTest, LinesAreCutTo255AndFreedSlotsAreEmpty) {
