@@ -266,6 +266,11 @@ TEST_F(MemoPackTest, KilledProcessLeavesEveryNoteWithItsRecord) {
   }
   EXPECT_TRUE(tableChanged);  // the kills did stop packs half-way
   EXPECT_TRUE(memoChanged);
+  // A pack run to its end over what the kills left tidies up.
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(NotesByRecord(), expected);
+  EXPECT_EQ(ReadBytes(Path("NOTES.DBT")).size() / 512, 5u);
 }
 
 // Write failures: from the probe's step on, the table's or the memo file's
