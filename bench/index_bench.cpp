@@ -166,9 +166,9 @@ BENCHMARK(BM_Build)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_StdSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindEveryKey)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WalkInKeyOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-// Ascending keys grow the tree as one chain down the right links, so each
-// append walks the whole chain: 40,000 appends already run several minutes.
-BENCHMARK(BM_AppendAscending)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StdSortAscending)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// Ascending keys grow the tree as one chain down the right links; each new
+// key hangs under the remembered end of that chain instead of walking it.
+BENCHMARK(BM_AppendAscending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StdSortAscending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -74,6 +74,10 @@ struct IndexControl {
   bool Dirty = false;
   std::int64_t FileRecords = 0;  // records in the file (header included)
   std::int32_t FreeNode = 0;     // node number left by the last removal
+  // The node reached from node 1 by Right links to their end (0 = not known):
+  // a key not below its key hangs there, so appends in key order need not
+  // walk down the whole chain of right links.
+  std::int32_t RightEnd = 0;
   int Area = 0;                  // the work area it is open in
 };
 

@@ -101,13 +101,26 @@ std::string Transform(const IndexControl& idx, std::string key) {
 }
 
 void DescendToLeaf(IndexControl& idx, int order, std::string_view key) {
-  Steps steps(idx);
-  IndexNode* n = &LoadNode(idx, order, 1);
-  for (;;) {
-    std::int32_t next = key < n->KeyView() ? n->Left : n->Right;
-    if (next == 0) break;
-    steps.Step();
-    n = &LoadNode(idx, order, next);
+  IndexNode* n = nullptr;
+  if (idx.RightEnd != 0) {
+    // Every key of the tree is at most the right end's key, so a key not
+    // below it goes right at every node and the descent stops there.
+    IndexNode& end = LoadNode(idx, order, idx.RightEnd);
+    if (end.Right == 0 && !(key < end.KeyView())) n = &end;
+  }
+  if (!n) {
+    Steps steps(idx);
+    bool allRight = true;
+    n = &LoadNode(idx, order, 1);
+    for (;;) {
+      bool left = key < n->KeyView();
+      std::int32_t next = left ? n->Left : n->Right;
+      if (next == 0) break;
+      allRight = allRight && !left;
+      steps.Step();
+      n = &LoadNode(idx, order, next);
+    }
+    if (allRight && n->Right == 0) idx.RightEnd = n->NodeNo;
   }
   AtLast = n->RecNo == idx.Header.LastRec;
   AtFirst = n->RecNo == idx.Header.FirstRec;
@@ -137,6 +150,7 @@ void AddLeafNode(IndexControl& idx, std::string_view key) {
   leaf.Parent = parent.NodeNo;
   WriteNode(idx, leaf);
   idx.Cur = leaf;
+  if (parent.NodeNo == idx.RightEnd && !WentLeft) idx.RightEnd = num;
 }
 
 void HeaderChanged(IndexControl& idx) {
@@ -145,6 +159,7 @@ void HeaderChanged(IndexControl& idx) {
 }
 
 void ResetToOneRecord(IndexControl& idx, std::string_view key) {
+  idx.RightEnd = 0;
   IndexNode n;
   n.RecNo = 1;
   n.NodeNo = 1;
@@ -484,6 +499,7 @@ void DeleteNode(int order) {
   IndexControl* c = OrderControl(order);
   if (!c) IndexError(221, "Index not open. [REPLACE]");
   IndexControl& idx = *c;
+  idx.RightEnd = 0;  // a removal may take out or move the right end
   IndexNode d = idx.Cur;
   auto nodeZero = [&] {
     IndexError(254, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +

@@ -149,6 +149,44 @@ TEST_F(IndexTree, BuiltTreeAndOneByOneInsertionWalkTheSameOrder) {
   }
 }
 
+TEST_F(IndexTree, AppendsInKeyOrderHangUnderTheRightEndOfTheTree) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back(Key8(1000 + (i * 17) % 40));
+  Fill(keys);
+  engine::INDEX_ON(FakeKey, "GROW");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::string file = Path("GROW.IND");
+  // The right end of the built tree: the node reached by Right links.
+  FileTree t = ReadTree(file);
+  std::int32_t end = 1;
+  while (t.nodes[static_cast<std::size_t>(end)].Right != 0) end = t.nodes[static_cast<std::size_t>(end)].Right;
+  auto appendUnderEnd = [&](const std::string& k) {
+    Append(k);
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    FileTree now = ReadTree(file);
+    std::int32_t node = static_cast<std::int32_t>(now.nodes.size()) - 1;
+    EXPECT_EQ(now.nodes[static_cast<std::size_t>(node)].RecNo, FakeRecCount());
+    EXPECT_EQ(now.nodes[static_cast<std::size_t>(node)].Parent, end) << k;
+    EXPECT_EQ(now.nodes[static_cast<std::size_t>(end)].Right, node) << k;
+    end = node;
+  };
+  for (int i = 0; i < 300; ++i) appendUnderEnd(Key8(2000 + i / 2));  // pairs of equal keys
+  // A key below the last goes into the tree, not under the right end.
+  Append(Key8(1500));
+  // The last record's key moved to the front: the right end moves up.
+  GoRecord(FakeRecCount() - 1);
+  ReplaceCurrent(Key8(1));
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  t = ReadTree(file);
+  end = 1;
+  while (t.nodes[static_cast<std::size_t>(end)].Right != 0) end = t.nodes[static_cast<std::size_t>(end)].Right;
+  for (int i = 0; i < 5; ++i) appendUnderEnd(Key8(3000 + i));
+  std::string why;
+  std::vector<std::int32_t> order = CheckTree(ReadTree(file), Ctl()->Header, FakeRecCount(), &why);
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(order, WalkForward());
+}
+
 struct LayoutCase {
   std::vector<std::string> keys;
   // node number -> key it holds, record it holds
