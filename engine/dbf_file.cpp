@@ -190,7 +190,9 @@ void OpenDbf(WorkArea& a) {
 
 void GetDbfRecord(WorkArea& a, std::int32_t n) {
   if (n < 1 || n > a.Count) {
-    SetDbfError(212, "Invalid record number = " + std::to_string(n) + " (" + a.Path + ")  [GetDbfRecord]");
+    // The number's text is cut to six characters, as the message always had it.
+    SetDbfError(212, "Invalid record number = " + std::to_string(n).substr(0, 6) + " (" + a.Path +
+                         ")  [GetDbfRecord]");
     return;
   }
   SpinnerStep();

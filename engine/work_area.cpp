@@ -55,7 +55,8 @@ void Select(std::uint8_t n) {
     return;
   }
   if (n > kLastUserArea) {
-    SetDbfError(220, "Invalid workarea selected = [Select(" + std::to_string(n) + ")]");
+    // The number's text is cut to its first two digits.
+    SetDbfError(220, "Invalid workarea selected = [Select(" + std::to_string(n).substr(0, 2) + ")]");
     return;
   }
   base::CurrentArea = n;

@@ -88,6 +88,8 @@ TEST_F(DbfFileTest, OpeningPositionsOnRecordOneOrAnEmptyTable) {
   engine::GetDbfRecord(b, 6);
   EXPECT_EQ(base::ErrorCode, 212);
   EXPECT_EQ(b.RecNo, 1);
+  engine::GetDbfRecord(b, 1234567);  // at most six characters of the number
+  EXPECT_EQ(base::ErrorMsg, "Invalid record number = 123456 (" + b.Path + ")  [GetDbfRecord]");
   engine::CloseDbf(b);
 }
 

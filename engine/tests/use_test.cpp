@@ -135,6 +135,8 @@ TEST_F(UseTest, SelectPicksTheFirstFreeAreaAndRefusesOthers) {
   EXPECT_EQ(base::ErrorCode, 220);
   EXPECT_EQ(base::ErrorMsg, "Invalid workarea selected = [Select(34)]");
   EXPECT_EQ(base::CurrentArea, 3);
+  engine::Select(255);  // at most the first two digits of the number
+  EXPECT_EQ(base::ErrorMsg, "Invalid workarea selected = [Select(25)]");
   for (int i = 3; i <= 33; ++i) engine::Areas[i] = engine::Areas[1];  // all in use
   engine::Select(0);
   EXPECT_EQ(base::ErrorCode, 220);
