@@ -71,8 +71,8 @@ struct SortWork {
   std::int64_t PageOf(std::int64_t n) const { return n / entriesPerPage; }
 
   void WritePage(int b) {
-    if (platform::FileSeek(SortHandle, bufPage[static_cast<std::size_t>(b)] * pageBytes) != 0)
-      IndexError(100, "Error reading sort page.  [Index_On]");
+    if (int seek = platform::FileSeek(SortHandle, bufPage[static_cast<std::size_t>(b)] * pageBytes); seek != 0)
+      IndexError(static_cast<std::uint16_t>(seek), "Error reading sort page.  [Index_On]");
     int rc = platform::FileWrite(SortHandle, buf[static_cast<std::size_t>(b)].data(),
                                  static_cast<std::size_t>(pageBytes));
     if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Write error - disk full. [Index_On]");
@@ -80,8 +80,8 @@ struct SortWork {
 
   void ReadPage(int b, std::int64_t page) {
     auto ub = static_cast<std::size_t>(b);
-    if (platform::FileSeek(SortHandle, page * pageBytes) != 0)
-      IndexError(100, "Error reading sort page. [Index_On]");
+    if (int seek = platform::FileSeek(SortHandle, page * pageBytes); seek != 0)
+      IndexError(static_cast<std::uint16_t>(seek), "Error reading sort page. [Index_On]");
     std::size_t got = 0;
     int rc = platform::FileRead(SortHandle, buf[ub].data(), static_cast<std::size_t>(pageBytes), got);
     if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error reading sort page. [Index_On]");

@@ -159,8 +159,8 @@ IndexNode* CacheSlot(IndexControl& idx, std::int32_t n) {
 IndexNode ReadFromFile(IndexControl& idx, std::int32_t n) {
   std::uint8_t buf[kNodeBufBytes];
   auto size = static_cast<std::size_t>(idx.NodeSize);
-  if (platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize) != 0)
-    DosError(100, "Error reading index file: " + idx.Name);
+  if (int seek = platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize); seek != 0)
+    DosError(seek, "Error reading index file: " + idx.Name);
   std::size_t got = 0;
   int rc = platform::FileRead(idx.Handle, buf, size, got);
   if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
@@ -205,8 +205,8 @@ void WriteNode(IndexControl& idx, const IndexNode& node) {
   EncodeNode(node, idx.KeyLen, buf);
   std::int32_t n = node.NodeNo;
   if (n < 1) IndexError(254, "Invalid Node Number (" + NumText(n) + ") in " + idx.Name);
-  if (platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize) != 0)
-    DosError(100, "Error reading index file: " + idx.Name);
+  if (int seek = platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize); seek != 0)
+    DosError(seek, "Error reading index file: " + idx.Name);
   int rc = platform::FileWrite(idx.Handle, buf, static_cast<std::size_t>(idx.NodeSize));
   if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
   if (n >= idx.FileRecords) idx.FileRecords = n + 1;
@@ -219,7 +219,7 @@ void WriteNode(IndexControl& idx, const IndexNode& node) {
 void WriteIndexHeader(IndexControl& idx) {
   std::uint8_t buf[kNodeBufBytes] = {};
   EncodeHeader(idx.Header, buf);
-  if (platform::FileSeek(idx.Handle, 0) != 0) DosError(100, "Error writing index file: " + idx.Name);
+  if (int seek = platform::FileSeek(idx.Handle, 0); seek != 0) DosError(seek, "Error writing index file: " + idx.Name);
   int rc = platform::FileWrite(idx.Handle, buf, static_cast<std::size_t>(idx.NodeSize));
   if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
   if (idx.FileRecords < 1) idx.FileRecords = 1;
@@ -292,7 +292,7 @@ void ReadIndexHeader(IndexControl& idx) {
   std::int64_t size = 0;
   int rc = platform::FileSize(idx.Handle, size);
   if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
-  if (platform::FileSeek(idx.Handle, 0) != 0) DosError(100, "Error reading index file: " + idx.Name);
+  if (int seek = platform::FileSeek(idx.Handle, 0); seek != 0) DosError(seek, "Error reading index file: " + idx.Name);
   std::size_t got = 0;
   rc = platform::FileRead(idx.Handle, buf, kHeaderBytes, got);
   if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);

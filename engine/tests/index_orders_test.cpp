@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "engine/tests/index_test_util.h"
+#include "platform/files.h"
 
 using namespace index_test;
 
@@ -273,6 +274,16 @@ TEST_F(IndexOrders, ReindexRebuildsEveryOrderAndKeepsTheSelection) {
   EXPECT_EQ(WalkForward(), (std::vector<std::int32_t>{2, 1}));  // by the second character
   engine::SET_ORDER_TO(1);
   EXPECT_EQ(WalkForward(), (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(IndexOrders, ADosFailureOnANodeReadGivesTheDosCode) {
+  FillNumbered(300);
+  engine::INDEX_ON(FakeKey, "DOSERR NOCACHE");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  platform::FileClose(Ctl()->Handle);  // the handle fails from here on: 6
+  base::IndexHooks.FindHook("R0000150");
+  EXPECT_EQ(base::ErrorCode, 6);
+  EXPECT_EQ(base::ErrorMsg, "Error reading index file: " + Ctl()->Name);
 }
 
 struct Damage {
