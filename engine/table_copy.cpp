@@ -108,7 +108,7 @@ void CopyTo(std::string_view name, FilterProc condition) {
   if (base::ErrorCode != 0) return;
 
   base::CurrentArea = kCopyArea;
-  UseTable(target, "?COPYTO?", nullptr, 0);
+  UseTable(target, "?COPYTO?", nullptr, 0, target);
   WorkArea* dst = Areas[kCopyArea];
   base::CurrentArea = source;
   if (base::ErrorCode != 0 || dst == nullptr) {

@@ -152,7 +152,8 @@ std::string TableFullPath(std::string_view name) {
   return platform::ResolvePath(p.lexically_normal().string());
 }
 
-void UseTable(const std::string& fullPath, const std::string& alias, void* buffer, std::uint16_t size) {
+void UseTable(const std::string& fullPath, const std::string& alias, void* buffer, std::uint16_t size,
+              std::string_view name) {
   base::ErrorCode = 0;
   CloseArea();
   if (IsFileInUse(fullPath, "USE")) return;
@@ -162,7 +163,7 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
   if (base::ErrorCode != 0) return;
   if (platform::MaxAvail() <= sizeof(WorkArea)) {
     CloseDbf(opened);
-    SetDbfError(217, "[USE(" + fullPath + ",<@Buffer>,<size>)]");
+    SetDbfError(217, "[USE(" + Upper(name) + ",<@Buffer>,<size>)]");
     return;
   }
   auto* a = new WorkArea(std::move(opened));
@@ -171,7 +172,7 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
   std::uint16_t need = UserRecordSize(*a);
   if (buffer == nullptr) {
     if (platform::MaxAvail() <= need) {
-      SetDbfError(217, "[USE(" + fullPath + ",NIL,0)]");
+      SetDbfError(217, "[USE(" + Upper(name) + ",NIL,0)]");
       CloseArea();
       return;
     }
@@ -232,7 +233,7 @@ void USE(std::string_view spec, void* buffer, std::uint16_t size) {
     SetDbfError(3, "Failure to open " + name + " [OpenDbf]");
     return;
   }
-  UseTable(full, alias, buffer, size);
+  UseTable(full, alias, buffer, size, name);
 }
 
 void CloseArea() {

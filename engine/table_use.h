@@ -37,8 +37,10 @@ void USE(std::string_view spec, void* buffer, std::uint16_t size);
 // absolute, and an existing file found whatever its case.
 std::string TableFullPath(std::string_view name);
 // USE's work after the option string: opens the table fullPath in the current
-// area (closed first) with the given alias and image.
-void UseTable(const std::string& fullPath, const std::string& alias, void* buffer, std::uint16_t size);
+// area (closed first) with the given alias and image. name is the table's name
+// as the option string gives it; the memory messages show it upper-cased.
+void UseTable(const std::string& fullPath, const std::string& alias, void* buffer, std::uint16_t size,
+              std::string_view name);
 
 // Closes the current area's table (indexes, memo file, file, image).
 void CloseArea();

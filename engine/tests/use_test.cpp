@@ -106,9 +106,9 @@ TEST_F(UseTest, ShortMemoryIsRefusedWithTheAreaLeftEmpty) {
   EXPECT_EQ(base::ErrorCode, 217);
   EXPECT_EQ(base::ErrorMsg, "Not enough memory to open " + Path("Stock.DBF"));
   platform::SetMaxAvail(100);
-  engine::USE("stock", nullptr, 0);
+  engine::USE("sub/stock", nullptr, 0);
   EXPECT_EQ(base::ErrorCode, 217);
-  EXPECT_EQ(base::ErrorMsg, "[USE(" + Path("Stock.DBF") + ",<@Buffer>,<size>)]");
+  EXPECT_EQ(base::ErrorMsg, "[USE(SUB/STOCK,<@Buffer>,<size>)]");
   EXPECT_EQ(engine::CurrentWorkArea(), nullptr);
   platform::SetMaxAvail(std::size_t{1} << 30);
   engine::USE("stock", nullptr, 0);
