@@ -127,7 +127,7 @@ void OpenDbf(WorkArea& a) {
     a.LastUpdate = TwoDigits(block[2]) + "/" + TwoDigits(block[3]) + "/" + TwoDigits(block[1]);
     a.Count = Get32(block.data() + 4);
     a.HeaderLen = Get16(block.data() + 8);
-    if (fileSize < a.HeaderLen || a.HeaderLen < 32) return RefuseOpen(a, 210, notDbase);
+    if (got < a.HeaderLen) return RefuseOpen(a, 210, notDbase);
     a.RecLen = Get16(block.data() + 10);
     descStart = 32;
     descStep = 32;

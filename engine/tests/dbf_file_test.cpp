@@ -189,6 +189,9 @@ TEST_F(DbfFileTest, DamagedHeadersAreRefusedWithTheirCodes) {
       {"record count past the end", with(4, std::string("\x06\0\0\0", 4)), 222, ""},
       {"negative record count", with(4, "\xFF\xFF\xFF\xFF"), 222, ""},
       {"header length past the file", with(8, "\xFF\xFF"), 210, path + " is not a dBASE database."},
+      {"header longer than the block read", with(8, "\x88\x13") + std::string(5000, ' '), 210,
+       path + " is not a dBASE database."},
+      {"header length inside the first 32 bytes", with(8, std::string("\x10\0", 2)), 222, ""},
   };
   for (const Case& c : cases) {
     WriteBytes(path, c.bytes);
