@@ -218,7 +218,6 @@ void WriteBuiltHeader(IndexControl& idx) {
 }
 
 void BuildIndexTree(IndexControl& idx) {
-  Spin();
   SortWork w;
   w.indexName = idx.Name;
   w.keyLen = idx.KeyLen;

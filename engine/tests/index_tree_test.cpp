@@ -233,6 +233,19 @@ TEST_F(IndexTree, BuildLaysOutTheBalancedTree) {
   EXPECT_EQ(T().cur, 1);
 }
 
+int SpinnerSteps = 0;
+void CountSpinnerStep() { ++SpinnerSteps; }
+
+TEST_F(IndexTree, TheSpinnerTurnsOncePerSortPassAndOncePerNodeWritten) {
+  Fill({"B", "A"});  // one pass of the exchange loop, two nodes
+  T().blankWidth = 1;
+  base::TableHooks.SpinnerStep = CountSpinnerStep;
+  SpinnerSteps = 0;
+  engine::MakeIndex(FakeKey, "SPIN");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(SpinnerSteps, 3);
+}
+
 TEST_F(IndexTree, EmptyAndOneRecordTablesGiveTwoRecordFiles) {
   T().blankWidth = 8;
   engine::MakeIndex(FakeKey, "EMPTY");
