@@ -11,10 +11,6 @@
 namespace engine {
 namespace {
 
-bool Indexed() {
-  return base::IndexUnitPresent && base::IndexHooks.IndexActive != nullptr && base::IndexHooks.IndexActive();
-}
-
 void CallHook(void (*hook)()) {
   if (hook) hook();
 }
@@ -49,6 +45,10 @@ std::array<bool, 36> relationRunning{};
 
 }  // namespace
 
+bool AreaIndexed() {
+  return base::IndexUnitPresent && base::IndexHooks.IndexActive != nullptr && base::IndexHooks.IndexActive();
+}
+
 bool RecordVisible() {
   WorkArea* a = CurrentWorkArea();
   if (a == nullptr) return false;
@@ -62,7 +62,7 @@ void GoTop() {
   WorkArea& a = *CurrentWorkArea();
   base::ErrorCode = 0;
   if (a.Count == 0) return;
-  bool indexed = Indexed();
+  bool indexed = AreaIndexed();
   std::int32_t n = indexed ? CallHook(base::IndexHooks.FindFirstRecHook) : 1;
   if (!ReadAndUnpack(a, n)) return;
   std::int64_t steps = 0;
@@ -86,7 +86,7 @@ void GoBottom() {
   WorkArea& a = *CurrentWorkArea();
   base::ErrorCode = 0;
   if (a.Count == 0) return;
-  bool indexed = Indexed();
+  bool indexed = AreaIndexed();
   std::int32_t n = indexed ? CallHook(base::IndexHooks.FindLastRecHook) : a.Count;
   if (!ReadAndUnpack(a, n)) return;
   bool top = false;
@@ -128,7 +128,7 @@ void SKIP(std::int32_t count) {
     return;
   }
   if (count < 0 && a.Bof) return;
-  bool indexed = Indexed();
+  bool indexed = AreaIndexed();
   a.Bof = a.Eof = false;
   std::int32_t n = a.RecNo;
   std::int32_t moved = 0;
@@ -197,7 +197,7 @@ void GO(std::int32_t n) {
     SetDbfError(212, bad());
     return;
   }
-  if (ReadAndUnpack(a, n) && Indexed()) {
+  if (ReadAndUnpack(a, n) && AreaIndexed()) {
     CallHook(base::IndexHooks.SyncIndexHook);
     CallHook(base::IndexHooks.SaveKeys);
   }
@@ -207,13 +207,13 @@ void GO(std::int32_t n) {
 
 bool dEOF() {
   if (CheckDbInUse("dEOF")) return true;
-  if (Indexed()) return CallHook(base::IndexHooks.IndexEof);
+  if (AreaIndexed()) return CallHook(base::IndexHooks.IndexEof);
   return CurrentWorkArea()->Eof;
 }
 
 bool dBOF() {
   if (CheckDbInUse("dBOF")) return true;
-  if (Indexed()) return CallHook(base::IndexHooks.IndexBof);
+  if (AreaIndexed()) return CallHook(base::IndexHooks.IndexBof);
   return CurrentWorkArea()->Bof;
 }
 

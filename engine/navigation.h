@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// True when the index module is present and the current area's controlling
+// index is open: moves and updates then go through the index slots.
+bool AreaIndexed();
 bool RecordVisible();
 void GoTop();
 void GoBottom();

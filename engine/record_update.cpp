@@ -20,10 +20,6 @@
 namespace engine {
 namespace {
 
-bool Indexed() {
-  return base::IndexUnitPresent && base::IndexHooks.IndexActive != nullptr && base::IndexHooks.IndexActive();
-}
-
 void CallHook(void (*hook)()) {
   if (hook) hook();
 }
@@ -111,7 +107,7 @@ void Replace() {
   PackRecord();
   if (PutDbfRecord(a, a.RecNo)) {
     UnpackRecord();
-    if (Indexed()) {
+    if (AreaIndexed()) {
       CallHook(base::IndexHooks.ReplaceKeys);
       CallHook(base::IndexHooks.SaveKeys);
     }
@@ -132,7 +128,7 @@ void Append() {
   PackRecord();
   if (AppendDbfRecord(a)) {
     UnpackRecord();
-    if (Indexed()) {
+    if (AreaIndexed()) {
       CallHook(base::IndexHooks.AppendKeys);
       CallHook(base::IndexHooks.SaveKeys);
     }
@@ -191,7 +187,7 @@ void Pack() {
     platform::GotoXY(x, y);
     platform::Write("% complete.");
   }
-  const bool indexed = Indexed();
+  const bool indexed = AreaIndexed();
   PackGuard guard(a);
   const std::int32_t count = a.Count;
   std::int32_t kept = 0, gap = 0;

@@ -1,9 +1,7 @@
 #include "engine/table_copy.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "base/errors.h"
@@ -17,23 +15,6 @@
 
 namespace engine {
 namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
-// True, after error 214, when the table path is open in any area (1 to 35).
-bool OpenAnywhere(const std::string& path, std::string_view routine) {
-  for (std::size_t i = 1; i < Areas.size(); ++i) {
-    if (Areas[i] != nullptr && SameFile(Areas[i]->Path, path)) {
-      SetDbfError(214, "File: " + path + " is already in use. [" + std::string(routine) + "]");
-      return true;
-    }
-  }
-  return false;
-}
 
 bool AskYesNo() {
   for (;;) {
@@ -52,24 +33,6 @@ std::int64_t FieldPos(const WorkArea& a, std::int32_t n, std::uint8_t field) {
   std::int64_t pos = static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(n - 1) * a.RecLen;
   if (field > 0) pos += a.Fields[field - 1].Offset;
   return pos;
-}
-
-// Byte offset of each memo field in the native image.
-std::vector<std::size_t> MemoImageOffsets(const WorkArea& a) {
-  std::vector<std::size_t> out;
-  std::size_t pos = 1;
-  for (const FieldDescriptor& f : a.Fields) {
-    if (f.Type == 'M') out.push_back(pos);
-    switch (f.Type) {
-      case 'C': pos += f.Len + 1u; break;
-      case 'D': pos += f.Len + 3u; break;
-      case 'N': case 'F': pos += f.Dec > 0 ? 6 : 4; break;
-      case 'M': pos += 4; break;
-      case 'L': pos += 1; break;
-      default: break;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -95,7 +58,7 @@ void CopyTo(std::string_view name, FilterProc condition) {
     return;
   }
   // Creating the target replaces its file: never one that a work area holds.
-  if (OpenAnywhere(target, routine)) return;
+  if (IsFileOpenAnywhere(target, routine)) return;
   if (SafetyOn && platform::FileExists(target)) {
     platform::Write("Overwrite " + target + " ?  [y/n] ");
     if (!AskYesNo()) return;
@@ -117,7 +80,11 @@ void CopyTo(std::string_view name, FilterProc condition) {
     base::CurrentArea = source;
     return;
   }
-  const std::vector<std::size_t> memoOffsets = src.HasMemo ? MemoImageOffsets(src) : std::vector<std::size_t>();
+  // Byte offset of each memo field in the native image.
+  std::vector<std::size_t> memoOffsets;
+  for (std::uint8_t f = 1; src.HasMemo && f <= src.FieldCount; ++f)
+    if (src.Fields[f - 1].Type == 'M')
+      memoOffsets.push_back(static_cast<std::size_t>(static_cast<std::uint8_t*>(FieldAddress(f)) - src.UserBuf));
   long copied = 0;
   if (TalkOn) WriteCount(x, y, copied);
   if (condition == nullptr) GoTop();

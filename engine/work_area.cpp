@@ -69,15 +69,28 @@ bool CheckDbInUse(std::string_view routine) {
   return true;
 }
 
-bool IsFileInUse(const std::string& fullPath, std::string_view routine) {
-  for (int i = 1; i <= kLastUserArea; ++i) {
-    if (i == base::CurrentArea || Areas[i] == nullptr) continue;
+namespace {
+
+// Error 214 when an area of 1 to last other than skip holds fullPath.
+bool HeldInAreas(const std::string& fullPath, std::string_view routine, int last, int skip) {
+  for (int i = 1; i <= last; ++i) {
+    if (i == skip || Areas[i] == nullptr) continue;
     if (SameFile(Areas[i]->Path, fullPath)) {
       SetDbfError(214, "File: " + fullPath + " is already in use. [" + std::string(routine) + "]");
       return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool IsFileInUse(const std::string& fullPath, std::string_view routine) {
+  return HeldInAreas(fullPath, routine, kLastUserArea, base::CurrentArea);
+}
+
+bool IsFileOpenAnywhere(const std::string& fullPath, std::string_view routine) {
+  return HeldInAreas(fullPath, routine, kCopyArea, 0);
 }
 
 std::string CurrentDbfName() {

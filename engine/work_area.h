@@ -97,6 +97,9 @@ bool CheckDbInUse(std::string_view routine);
 // True, after error 214, when an area of 1 to 33 other than the current one
 // holds the table fullPath.
 bool IsFileInUse(const std::string& fullPath, std::string_view routine);
+// True, after the same error 214, when any area of 1 to 35 (the current one
+// and the engine's own included) holds the table fullPath.
+bool IsFileOpenAnywhere(const std::string& fullPath, std::string_view routine);
 // Path / Alias of the current area, empty when none.
 std::string CurrentDbfName();
 std::string CurrentAlias();
