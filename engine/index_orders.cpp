@@ -180,10 +180,7 @@ void SetOrderToBody(int n) {
   Restore<std::uint8_t> wo(WorkOrder, 1);
   if (wasEof) {
     TableGo(TableRecCount() + 1);
-    FindLastRec();
-    std::int32_t last = idx.Cur.NodeNo > 0 ? idx.Cur.NodeNo : 0;
-    idx.Eof = true;
-    idx.Cur = ScratchNode(last);
+    StandAfterLastKey(idx);
   } else {
     SyncIndexToRecord();
   }

@@ -168,6 +168,34 @@ void ResetToOneRecord(IndexControl& idx, std::string_view key) {
   idx.Cur = n;
 }
 
+// The first or the last key of the working order (the nearest node with a
+// record to a key of all 0 or all 255 bytes).
+std::int32_t FindEndRec(const std::string& notOpenText, bool last) {
+  IndexControl& idx = WorkIndex(notOpenText);
+  {
+    Restore<bool> nm(NearestMode, true);
+    Restore<bool> io(IndexOnlyFind, true);
+    FindInIndex(std::string(idx.KeyLen, last != idx.Descending ? '\xFF' : '\0'));
+  }
+  idx.Bof = idx.Header.FirstRec == 0;
+  idx.Eof = idx.Header.LastRec == 0;
+  return idx.Cur.NodeNo > 0 ? idx.Cur.RecNo : 0;
+}
+
+// From the first node with the key found, steps on among the equal keys to
+// the node of the record; false when no such node is found before the key
+// changes or the walk stops.
+bool StepToRecord(IndexControl& idx, std::string_view key, std::int32_t rec) {
+  Steps steps(idx);
+  while (idx.Cur.RecNo != rec) {
+    std::int32_t was = idx.Cur.NodeNo;
+    NextKeyRec();
+    if (idx.Cur.NodeNo == was || idx.Cur.KeyView() != key) break;
+    steps.Step();
+  }
+  return idx.Cur.RecNo == rec;
+}
+
 }  // namespace
 
 std::string SoundexCode(std::string_view s) {
@@ -296,36 +324,20 @@ void FindInIndex(const std::string& key, bool transform) {
 
   if (!KeyFound && !IndexOnlyFind) {
     TableGo(TableRecCount() + 1);
-    FindLastRec();
-    std::int32_t last = idx.Cur.NodeNo > 0 ? idx.Cur.NodeNo : 0;
-    idx.Eof = true;
-    idx.Cur = ScratchNode(last);
+    StandAfterLastKey(idx);
   }
   if (order == 1 && !IndexOnlyFind) SaveKeys();
 }
 
-std::int32_t FindFirstRec() {
-  IndexControl& idx = WorkIndex("Index not open. [GoTop/FindFirstRec]");
-  {
-    Restore<bool> nm(NearestMode, true);
-    Restore<bool> io(IndexOnlyFind, true);
-    FindInIndex(std::string(idx.KeyLen, idx.Descending ? '\xFF' : '\0'));
-  }
-  idx.Bof = idx.Header.FirstRec == 0;
-  idx.Eof = idx.Header.LastRec == 0;
-  return idx.Cur.NodeNo > 0 ? idx.Cur.RecNo : 0;
-}
+std::int32_t FindFirstRec() { return FindEndRec("Index not open. [GoTop/FindFirstRec]", false); }
 
-std::int32_t FindLastRec() {
-  IndexControl& idx = WorkIndex("Index not open. [GoBottom/FindLastRec]");
-  {
-    Restore<bool> nm(NearestMode, true);
-    Restore<bool> io(IndexOnlyFind, true);
-    FindInIndex(std::string(idx.KeyLen, idx.Descending ? '\0' : '\xFF'));
-  }
-  idx.Bof = idx.Header.FirstRec == 0;
-  idx.Eof = idx.Header.LastRec == 0;
-  return idx.Cur.NodeNo > 0 ? idx.Cur.RecNo : 0;
+std::int32_t FindLastRec() { return FindEndRec("Index not open. [GoBottom/FindLastRec]", true); }
+
+void StandAfterLastKey(IndexControl& idx) {
+  FindLastRec();
+  std::int32_t last = idx.Cur.NodeNo > 0 ? idx.Cur.NodeNo : 0;
+  idx.Eof = true;
+  idx.Cur = ScratchNode(last);
 }
 
 std::int32_t NextKeyRec() {
@@ -383,10 +395,7 @@ void SyncIndexToRecord() {
   Restore<std::uint8_t> wo(WorkOrder, 1);
   std::int32_t rec = TableRecNo();
   if (rec > TableRecCount()) {
-    FindLastRec();
-    std::int32_t last = idx.Cur.NodeNo > 0 ? idx.Cur.NodeNo : 0;
-    idx.Eof = true;
-    idx.Cur = ScratchNode(last);
+    StandAfterLastKey(idx);
     return;
   }
   if (rec <= 0) {
@@ -401,14 +410,7 @@ void SyncIndexToRecord() {
   }
   if (!KeyFound)
     IndexError(212, "Key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
-  Steps steps(idx);
-  while (idx.Cur.RecNo != rec) {
-    std::int32_t before = idx.Cur.NodeNo;
-    NextKeyRec();
-    if (idx.Cur.NodeNo == before || idx.Cur.KeyView() != std::string_view(key)) break;
-    steps.Step();
-  }
-  if (idx.Cur.RecNo != rec)
+  if (!StepToRecord(idx, key, rec))
     IndexError(212, "Record with key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
   idx.Bof = idx.Eof = false;
 }
@@ -435,18 +437,7 @@ void ReplaceKeys() {
       std::int32_t rec = TableRecNo();
       std::string saved = idx.SavedKey;
       FindInIndex(saved, false);
-      bool ok = KeyFound;
-      if (ok) {
-        Steps steps(idx);
-        while (idx.Cur.RecNo != rec) {
-          std::int32_t was = idx.Cur.NodeNo;
-          NextKeyRec();
-          if (idx.Cur.NodeNo == was || idx.Cur.KeyView() != std::string_view(saved)) break;
-          steps.Step();
-        }
-        ok = idx.Cur.RecNo == rec;
-      }
-      if (!ok) IndexError(254, "Stored Key " + saved + " not found. " + idx.Name + " [REPLACE]");
+      if (!KeyFound || !StepToRecord(idx, saved, rec)) IndexError(254, "Stored Key " + saved + " not found. " + idx.Name + " [REPLACE]");
       DeleteNode(o);
       InsertKey(key, o);
     }

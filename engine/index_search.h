@@ -24,6 +24,9 @@ void FindInIndex(const std::string& key, bool transform = true);
 
 std::int32_t FindFirstRec();
 std::int32_t FindLastRec();
+// The end position of the working order: on its last key with Eof set, the
+// current node the scratch node after the last node.
+void StandAfterLastKey(IndexControl& idx);
 std::int32_t NextKeyRec();
 std::int32_t PrevKeyRec();
 void SyncIndexToRecord();
