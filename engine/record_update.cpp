@@ -7,13 +7,14 @@
 
 #include "base/errors.h"
 #include "base/hooks.h"
+#include "base/key_input.h"
 #include "base/shared_settings.h"
 #include "engine/dbf_file.h"
 #include "engine/navigation.h"
 #include "engine/record_image.h"
 #include "engine/table_use.h"
+#include "engine/yes_no.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/textwin.h"
 
@@ -30,26 +31,19 @@ void ShowStandingError() {
   if (base::ErrorCode != 0 && base::ShowErrors) base::ShowErrorAndHalt();
 }
 
-// Reads keys until Y or N in either case; true for Y.
-bool AskYesNo() {
-  for (;;) {
-    char c = static_cast<char>(platform::ReadKeyWord() & 0xFF);
-    if (c == 'Y' || c == 'y') return true;
-    if (c == 'N' || c == 'n') return false;
-  }
-}
-
-// The user's Esc during a pack, answered Y.
+// The user's Esc during a pack, answered Y. Other keys are dropped.
 bool PackAbandoned() {
-  if (!base::EscapeOn) return false;
-  while (platform::KeyAvailable()) {
-    std::uint16_t word = platform::ReadKeyWord();
-    if ((word & 0xFF) != 0x1B) continue;
+  while (base::EscapeOn && base::KeyWaiting()) {
+    std::uint8_t c = base::GetKey();
+    if (c == 0) {
+      base::GetKey();  // both bytes of an extended key
+      continue;
+    }
+    if (c != 0x1B) continue;
     int x = platform::WhereX(), y = platform::WhereY();
     platform::GotoXY(1, base::MessageRow);
     platform::WriteLn();
-    platform::Write("Abort Pack? [y/n] ");
-    bool yes = AskYesNo();
+    bool yes = AskYesNo("Abort Pack? [y/n] ");
     platform::GotoXY(x, y);
     if (yes) return true;
   }
@@ -178,8 +172,7 @@ void Pack() {
   int x = platform::WhereX(), y = platform::WhereY();
   if (SafetyOn) {
     platform::WriteLn();
-    platform::Write("Pack " + a.Path + " ?  [y/n] ");
-    if (!AskYesNo()) return;
+    if (!AskYesNo("Pack " + a.Path + " ?  [y/n] ")) return;
     x = platform::WhereX();
     y = platform::WhereY();
   }

@@ -9,20 +9,12 @@
 #include "engine/navigation.h"
 #include "engine/record_image.h"
 #include "engine/table_use.h"
+#include "engine/yes_no.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 #include "platform/textwin.h"
 
 namespace engine {
 namespace {
-
-bool AskYesNo() {
-  for (;;) {
-    char c = static_cast<char>(platform::ReadKeyWord() & 0xFF);
-    if (c == 'Y' || c == 'y') return true;
-    if (c == 'N' || c == 'n') return false;
-  }
-}
 
 void WriteCount(int x, int y, long copied) {
   platform::GotoXY(x, y);
@@ -60,8 +52,7 @@ void CopyTo(std::string_view name, FilterProc condition) {
   // Creating the target replaces its file: never one that a work area holds.
   if (IsFileOpenAnywhere(target, routine)) return;
   if (SafetyOn && platform::FileExists(target)) {
-    platform::Write("Overwrite " + target + " ?  [y/n] ");
-    if (!AskYesNo()) return;
+    if (!AskYesNo("Overwrite " + target + " ?  [y/n] ")) return;
     platform::WriteLn();
   }
   int x = platform::WhereX(), y = platform::WhereY();

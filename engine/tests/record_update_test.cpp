@@ -204,6 +204,32 @@ TEST_F(RecordUpdateTest, APackThatFailsHalfWayLeavesEveryRecordOnce) {
   EXPECT_EQ(Contents(), "ac*cde");
 }
 
+int idleCalls = 0;
+
+TEST_F(RecordUpdateTest, PackWithSafetyAsksThroughTheKeyReaderAndNLeavesTheTable) {
+  MakeFive();
+  std::string before = ReadBytes(Path("five.dbf"));
+  Open("five.dbf");
+  platform::ResetTextWindow();
+  platform::GotoXY(1, 5);
+  engine::SafetyOn = true;
+  idleCalls = 0;
+  // The answer comes while the key reader runs the idle procedure.
+  base::IdleHook = [] {
+    if (++idleCalls == 1) platform::PushKeyWord(0x314E);  // N
+  };
+  engine::Pack();
+  base::IdleHook = nullptr;
+  engine::SafetyOn = false;
+  EXPECT_EQ(idleCalls, 1);
+  std::string row;
+  for (int c = 1; c <= 8; ++c) row += static_cast<char>(platform::CellChar(platform::GetCell(c, 6)));
+  EXPECT_EQ(row, "Pack " + Path("five.dbf").substr(0, 3));
+  EXPECT_EQ(engine::RecCount(), 5);
+  engine::USE("", nullptr, 0);
+  EXPECT_EQ(ReadBytes(Path("five.dbf")), before);
+}
+
 int replaceKeys = 0, appendKeys = 0;
 
 TEST_F(RecordUpdateTest, AFailedWriteMovesNoIndexKey) {
