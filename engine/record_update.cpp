@@ -173,8 +173,6 @@ void Pack() {
   if (SafetyOn) {
     platform::WriteLn();
     if (!AskYesNo("Pack " + a.Path + " ?  [y/n] ")) return;
-    x = platform::WhereX();
-    y = platform::WhereY();
   }
   if (TalkOn) {
     platform::GotoXY(x, y);

@@ -206,7 +206,7 @@ TEST_F(RecordUpdateTest, APackThatFailsHalfWayLeavesEveryRecordOnce) {
 
 int idleCalls = 0;
 
-TEST_F(RecordUpdateTest, PackWithSafetyAsksThroughTheKeyReaderAndNLeavesTheTable) {
+TEST_F(RecordUpdateTest, PackWithSafetyAsksFirstThroughTheKeyReader) {
   MakeFive();
   std::string before = ReadBytes(Path("five.dbf"));
   Open("five.dbf");
@@ -228,6 +228,17 @@ TEST_F(RecordUpdateTest, PackWithSafetyAsksThroughTheKeyReaderAndNLeavesTheTable
   EXPECT_EQ(engine::RecCount(), 5);
   engine::USE("", nullptr, 0);
   EXPECT_EQ(ReadBytes(Path("five.dbf")), before);
+  // Y packs; the progress goes where the cursor stood before the question.
+  Open("five.dbf");
+  platform::GotoXY(1, 10);
+  engine::SafetyOn = engine::TalkOn = true;
+  platform::PushKeyWord(0x1579);  // y
+  engine::Pack();
+  engine::SafetyOn = engine::TalkOn = false;
+  EXPECT_EQ(engine::RecCount(), 3);
+  row.clear();
+  for (int c = 1; c <= 14; ++c) row += static_cast<char>(platform::CellChar(platform::GetCell(c, 10)));
+  EXPECT_EQ(row, "100% complete.");
 }
 
 int replaceKeys = 0, appendKeys = 0;
