@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -113,6 +114,27 @@ TEST_F(UseTest, ShortMemoryIsRefusedWithTheAreaLeftEmpty) {
   platform::SetMaxAvail(std::size_t{1} << 30);
   engine::USE("stock", nullptr, 0);
   EXPECT_EQ(base::ErrorCode, 0);
+}
+
+TEST_F(UseTest, LongMixedCasePathsAreFoundAndNeverCut) {
+  const std::string deep = "A_Directory_Name_Far_Longer_Than_DOS_Ever_Allowed/And_Another_Of_Forty_Characters_Or_More";
+  std::filesystem::create_directories(Path(deep));
+  std::filesystem::copy_file(Path("Stock.DBF"), Path(deep + "/Stock.Dbf"));
+  std::string lower = deep;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  engine::USE(lower + "/STOCK alias deep", nullptr, 0);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(engine::CurrentDbfName(), Path(deep + "/Stock.Dbf"));
+  EXPECT_EQ(engine::RecCount(), 2);
+  engine::CopyTo(deep + "/Copy", nullptr);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  base::CurrentArea = 2;
+  engine::USE(deep + "/copy", nullptr, 0);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(engine::CurrentDbfName(), Path(deep + "/Copy.DBF"));
+  EXPECT_EQ(engine::RecCount(), 2);
+  engine::USE(deep + "/nothere", nullptr, 0);
+  EXPECT_EQ(base::ErrorMsg, "Failure to open " + Path(deep + "/nothere.DBF") + " [OpenDbf]");
 }
 
 TEST_F(UseTest, AnEmptyTableOpensAtTheEndWithAClearedImage) {
