@@ -38,8 +38,8 @@ struct Steps {
   }
 };
 
-// In-order successor of node n: its number, 0 when none.
-std::int32_t Successor(IndexControl& idx, int order, const IndexNode& n) {
+// In-order successor of node n; NodeNo 0 when there is none.
+IndexNode Successor(IndexControl& idx, int order, const IndexNode& n) {
   Steps steps(idx);
   if (n.Right != 0) {
     IndexNode s = ReadNode(idx, order, n.Right);
@@ -47,18 +47,18 @@ std::int32_t Successor(IndexControl& idx, int order, const IndexNode& n) {
       steps.Step();
       s = ReadNode(idx, order, s.Left);
     }
-    return s.NodeNo;
+    return s;
   }
-  if (n.NodeNo == 1 || n.Parent == 0) return 0;
+  if (n.NodeNo == 1 || n.Parent == 0) return IndexNode{};
   IndexNode p = ReadNode(idx, order, n.Parent);
   while (!(n.KeyView() < p.KeyView()) && p.NodeNo != 1) {
     steps.Step();
     p = ReadNode(idx, order, p.Parent);
   }
-  return n.KeyView() < p.KeyView() ? p.NodeNo : 0;
+  return n.KeyView() < p.KeyView() ? p : IndexNode{};
 }
 
-std::int32_t Predecessor(IndexControl& idx, int order, const IndexNode& n) {
+IndexNode Predecessor(IndexControl& idx, int order, const IndexNode& n) {
   Steps steps(idx);
   if (n.Left != 0) {
     IndexNode s = ReadNode(idx, order, n.Left);
@@ -66,26 +66,25 @@ std::int32_t Predecessor(IndexControl& idx, int order, const IndexNode& n) {
       steps.Step();
       s = ReadNode(idx, order, s.Right);
     }
-    return s.NodeNo;
+    return s;
   }
-  if (n.NodeNo == 1 || n.Parent == 0) return 0;
+  if (n.NodeNo == 1 || n.Parent == 0) return IndexNode{};
   IndexNode p = ReadNode(idx, order, n.Parent);
   while (n.KeyView() < p.KeyView() && p.NodeNo != 1) {
     steps.Step();
     p = ReadNode(idx, order, p.Parent);
   }
-  return n.KeyView() < p.KeyView() ? 0 : p.NodeNo;
+  return n.KeyView() < p.KeyView() ? IndexNode{} : p;
 }
 
-// The next (or previous) node with a record, passing over the empty root.
-std::int32_t Neighbour(IndexControl& idx, int order, const IndexNode& from, bool forward) {
+// The next (or previous) node with a record, passing over the empty root;
+// NodeNo 0 when there is none.
+IndexNode Neighbour(IndexControl& idx, int order, const IndexNode& from, bool forward) {
   Steps steps(idx);
   IndexNode n = from;
   for (;;) {
-    std::int32_t m = forward ? Successor(idx, order, n) : Predecessor(idx, order, n);
-    if (m == 0) return 0;
-    n = ReadNode(idx, order, m);
-    if (n.RecNo != 0) return m;
+    n = forward ? Successor(idx, order, n) : Predecessor(idx, order, n);
+    if (n.NodeNo == 0 || n.RecNo != 0) return n;
     steps.Step();
   }
 }
@@ -354,12 +353,13 @@ std::int32_t NextKeyRec() {
   idx.Eof = idx.Cur.RecNo == idx.Header.LastRec;
   idx.Bof = false;
   if (idx.Eof) return idx.Cur.RecNo;
-  std::int32_t next = Neighbour(idx, order, idx.Cur, true);
-  if (next == 0) {
+  IndexNode next = Neighbour(idx, order, idx.Cur, true);
+  if (next.NodeNo == 0) {
     idx.Eof = true;
     return idx.Cur.RecNo;
   }
-  return LoadNode(idx, order, next).RecNo;
+  idx.Cur = next;
+  return idx.Cur.RecNo;
 }
 
 std::int32_t PrevKeyRec() {
@@ -380,12 +380,13 @@ std::int32_t PrevKeyRec() {
   idx.Bof = idx.Cur.RecNo == idx.Header.FirstRec;
   idx.Eof = false;
   if (idx.Bof) return idx.Cur.RecNo;
-  std::int32_t prev = Neighbour(idx, order, idx.Cur, false);
-  if (prev == 0) {
+  IndexNode prev = Neighbour(idx, order, idx.Cur, false);
+  if (prev.NodeNo == 0) {
     idx.Bof = true;
     return idx.Cur.RecNo;
   }
-  return LoadNode(idx, order, prev).RecNo;
+  idx.Cur = prev;
+  return idx.Cur.RecNo;
 }
 
 void SyncIndexToRecord() {
@@ -498,14 +499,8 @@ void DeleteNode(int order) {
   };
   if (d.NodeNo < 1) nodeZero();
 
-  if (d.RecNo == idx.Header.FirstRec) {
-    std::int32_t s = Neighbour(idx, order, d, true);
-    idx.Header.FirstRec = s ? ReadNode(idx, order, s).RecNo : 0;
-  }
-  if (d.RecNo == idx.Header.LastRec) {
-    std::int32_t p = Neighbour(idx, order, d, false);
-    idx.Header.LastRec = p ? ReadNode(idx, order, p).RecNo : 0;
-  }
+  if (d.RecNo == idx.Header.FirstRec) idx.Header.FirstRec = Neighbour(idx, order, d, true).RecNo;
+  if (d.RecNo == idx.Header.LastRec) idx.Header.LastRec = Neighbour(idx, order, d, false).RecNo;
   HeaderChanged(idx);
   idx.Cur = d;
 
