@@ -218,7 +218,9 @@ void UnpackRecord() {
   }
 }
 
-void PackRecord() {
+namespace {
+
+void PackImage(bool keepText) {
   WorkArea* a = CurrentWorkArea();
   if (!Convertible(a)) return;
   std::uint8_t* raw = a->RecBuf.data();
@@ -229,10 +231,10 @@ void PackRecord() {
   for (const FieldDescriptor& f : a->Fields) {
     std::uint8_t* field = raw + f.Offset;
     const std::uint8_t* p = img + pos;
-    // A value the program did not change keeps the text the file holds
-    // (its century, its own number form, whatever its width).
-    UnpackField(f, raw, stored);
-    if (std::memcmp(stored, p, ImageBytes(f)) == 0) {
+    // Kept text: a value the program did not change keeps the text the
+    // buffer holds (its century, its own number form, whatever its width).
+    if (keepText) UnpackField(f, raw, stored);
+    if (keepText && std::memcmp(stored, p, ImageBytes(f)) == 0) {
       pos += ImageBytes(f);
       continue;
     }
@@ -245,7 +247,7 @@ void PackRecord() {
       }
       case 'D': {
         std::size_t n = std::min<std::size_t>({std::size_t{p[0]}, std::size_t{10}, std::size_t{f.Len + 2u}});
-        std::string old(reinterpret_cast<const char*>(field), f.Len);
+        std::string old = keepText ? std::string(reinterpret_cast<const char*>(field), f.Len) : std::string();
         std::string stored = DateStored(std::string_view(reinterpret_cast<const char*>(p + 1), n), old);
         std::size_t m = std::min<std::size_t>(stored.size(), f.Len);
         std::memcpy(field, stored.data(), m);
@@ -280,6 +282,11 @@ void PackRecord() {
     pos += ImageBytes(f);
   }
 }
+
+}  // namespace
+
+void PackRecord() { PackImage(true); }
+void PackNewRecord() { PackImage(false); }
 
 void ClearRecord() {
   if (CheckDbInUse("ClearRecord")) return;

@@ -13,8 +13,13 @@ namespace engine {
 std::uint16_t UserRecordSize(const WorkArea& area);
 
 // Raw record buffer of the current area into its caller's image, and back.
+// PackRecord keeps the buffer's text of every field whose value the program
+// did not change (the record being written back, or the source record of a
+// copy); PackNewRecord writes every field in the engine's form, for a record
+// the file does not hold yet.
 void UnpackRecord();
 void PackRecord();
+void PackNewRecord();
 // The empty record in the caller's image.
 void ClearRecord();
 

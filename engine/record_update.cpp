@@ -119,7 +119,7 @@ void Append() {
   base::ErrorCode = 0;
   static std::vector<std::uint8_t> before;
   before.assign(a.RecBuf.begin(), a.RecBuf.end());
-  PackRecord();
+  PackNewRecord();
   if (AppendDbfRecord(a)) {
     UnpackRecord();
     if (AreaIndexed()) {

@@ -82,6 +82,31 @@ TEST_F(RecordUpdateTest, AppendToAnEmptyTableMakesRecordOne) {
   EXPECT_EQ(bytes[4], 1);
 }
 
+TEST_F(RecordUpdateTest, AppendWritesEveryFieldInTheEnginesForm) {
+  // Zero, false, no memo and the blank date are written as such, not as the
+  // blanks of the buffer a new table starts with; the same after a record
+  // with other number forms was read.
+  ASSERT_TRUE(Create(Path("new.dbf"), Fields({{"AMT", 'N', 8, 2}, {"QTY", 'N', 5, 0}, {"OK", 'L', 1, 0},
+                                               {"NOTE", 'M', 10, 0}, {"DAY", 'D', 8, 0}})));
+  Open("new.dbf");
+  SetText(engine::FieldAddress(5), "  /  /  ");
+  engine::Append();
+  auto expectEnginesForm = [](std::int32_t n) {
+    EXPECT_EQ(engine::Peek(1, n), "    0.00") << n;
+    EXPECT_EQ(engine::Peek(2, n), "    0") << n;
+    EXPECT_EQ(engine::Peek(3, n), "F") << n;
+    EXPECT_EQ(engine::Peek(4, n), "         0") << n;
+  };
+  expectEnginesForm(1);
+  EXPECT_EQ(engine::Peek(5, 1), "        ");
+  engine::Poke("  +00", 2, 1);
+  engine::Poke("19601231", 5, 1);
+  engine::GO(1);
+  engine::Append();
+  expectEnginesForm(2);
+  EXPECT_EQ(engine::Peek(5, 2), "20601231");  // a new record: 00-77 are 20xx
+}
+
 TEST_F(RecordUpdateTest, DeleteRecWritesOneByteAndNothingPastTheEnd) {
   MakeFive();
   Open("five.dbf");
