@@ -208,6 +208,24 @@ TEST_F(DbfFileTest, DamagedHeadersAreRefusedWithTheirCodes) {
   }
 }
 
+TEST_F(DbfFileTest, VersionByteTellsTheMemoFileAndSurvivesHeaderUpdates) {
+  std::string path = FiveRows();
+  for (std::uint8_t version : {0x03, 0x83, 0x8B}) {
+    std::string bytes = ReadBytes(path);
+    bytes[0] = static_cast<char>(version);
+    WriteBytes(path, bytes);
+    engine::WorkArea a;
+    a.Path = path;
+    engine::OpenDbf(a);
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    EXPECT_EQ(a.HasMemo, version != 0x03) << int(version);
+    engine::GetDbfRecord(a, 2);
+    engine::PutDbfRecord(a, 2);
+    engine::CloseDbf(a);
+    EXPECT_EQ(static_cast<std::uint8_t>(ReadBytes(path)[0]), version);
+  }
+}
+
 TEST_F(DbfFileTest, DbaseTwoTablesAreReadAndUpdated) {
   std::string h(521, '\0');
   h[0] = 2;
