@@ -38,43 +38,30 @@ struct Steps {
   }
 };
 
-// In-order successor of node n; NodeNo 0 when there is none.
-IndexNode Successor(IndexControl& idx, int order, const IndexNode& n) {
+// The in-order successor (forward) or predecessor of node n; NodeNo 0 when
+// there is none. Without a child on the walk's side, the walk goes up while
+// the node reached does not lie beyond n in key order (above n going
+// forward, not above it going back), the root being the last it may reach.
+IndexNode Adjacent(IndexControl& idx, int order, const IndexNode& n, bool forward) {
+  auto nearChild = [&](const IndexNode& x) { return forward ? x.Right : x.Left; };
+  auto farChild = [&](const IndexNode& x) { return forward ? x.Left : x.Right; };
+  auto beyond = [&](const IndexNode& p) { return (n.KeyView() < p.KeyView()) == forward; };
   Steps steps(idx);
-  if (n.Right != 0) {
-    IndexNode s = ReadNode(idx, order, n.Right);
-    while (s.Left != 0) {
+  if (nearChild(n) != 0) {
+    IndexNode s = ReadNode(idx, order, nearChild(n));
+    while (farChild(s) != 0) {
       steps.Step();
-      s = ReadNode(idx, order, s.Left);
+      s = ReadNode(idx, order, farChild(s));
     }
     return s;
   }
   if (n.NodeNo == 1 || n.Parent == 0) return IndexNode{};
   IndexNode p = ReadNode(idx, order, n.Parent);
-  while (!(n.KeyView() < p.KeyView()) && p.NodeNo != 1) {
+  while (!beyond(p) && p.NodeNo != 1) {
     steps.Step();
     p = ReadNode(idx, order, p.Parent);
   }
-  return n.KeyView() < p.KeyView() ? p : IndexNode{};
-}
-
-IndexNode Predecessor(IndexControl& idx, int order, const IndexNode& n) {
-  Steps steps(idx);
-  if (n.Left != 0) {
-    IndexNode s = ReadNode(idx, order, n.Left);
-    while (s.Right != 0) {
-      steps.Step();
-      s = ReadNode(idx, order, s.Right);
-    }
-    return s;
-  }
-  if (n.NodeNo == 1 || n.Parent == 0) return IndexNode{};
-  IndexNode p = ReadNode(idx, order, n.Parent);
-  while (n.KeyView() < p.KeyView() && p.NodeNo != 1) {
-    steps.Step();
-    p = ReadNode(idx, order, p.Parent);
-  }
-  return n.KeyView() < p.KeyView() ? IndexNode{} : p;
+  return beyond(p) ? p : IndexNode{};
 }
 
 // The next (or previous) node with a record, passing over the empty root;
@@ -83,7 +70,7 @@ IndexNode Neighbour(IndexControl& idx, int order, const IndexNode& from, bool fo
   Steps steps(idx);
   IndexNode n = from;
   for (;;) {
-    n = forward ? Successor(idx, order, n) : Predecessor(idx, order, n);
+    n = Adjacent(idx, order, n, forward);
     if (n.NodeNo == 0 || n.RecNo != 0) return n;
     steps.Step();
   }
