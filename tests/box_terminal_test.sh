@@ -5,21 +5,10 @@
 # then the same with the monochrome attributes (DEPR_MONO=1).
 set -euo pipefail
 
-demo="${DEPR_BINARY_DIR:?}/tools/box_demo"
-if [ ! -x "$demo" ]; then echo "FAIL: $demo not built"; exit 1; fi
-if ! command -v tmux >/dev/null; then echo "FAIL: tmux not installed (scripts/install-deps)"; exit 1; fi
+source "$(dirname "$0")/lib/tmux.sh"
+tmux_test_setup box_demo box-terminal
 if ! command -v python3 >/dev/null; then echo "FAIL: python3 not installed"; exit 1; fi
-
-work=$(mktemp -d)
-sock="box-terminal-$$-$RANDOM"
-T() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1 || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-T new-session -d -s main -x 80 -y 25 "sleep 600"
 T set-option -g default-terminal tmux-256color >/dev/null 2>&1 || true
-
-failures=0
 
 run_case() {  # name mono
   local name="$1" mono="$2" i

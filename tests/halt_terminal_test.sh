@@ -6,33 +6,8 @@
 # program waits for a key.
 set -euo pipefail
 
-demo="${DEPR_BINARY_DIR:?}/tools/halt_demo"
-if [ ! -x "$demo" ]; then echo "FAIL: $demo not built"; exit 1; fi
-if ! command -v tmux >/dev/null; then echo "FAIL: tmux not installed (scripts/install-deps)"; exit 1; fi
-
-work=$(mktemp -d)
-sock="halt-terminal-$$-$RANDOM"
-T() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1 || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-# One server; a window per case.
-T new-session -d -s main -x 80 -y 25 "sleep 600"
-
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
-
-wait_for_file() {  # file: waits up to 60 s for it to exist
-  local i
-  for i in $(seq 600); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-wait_for_screen() {  # text: waits up to 60 s for the pane to show it
-  local i
-  for i in $(seq 600); do T capture-pane -p -t "main:$case" | grep -qF -- "$1" && return 0; sleep 0.1; done
-  return 1
-}
-row() { T capture-pane -p -t "main:$case" | sed -n "${1}p"; }
+source "$(dirname "$0")/lib/tmux.sh"
+tmux_test_setup halt_demo halt-terminal
 
 # Starts the demo with the given arguments in a new window. The pane's script
 # notes the terminal settings before and after, the program's pid and status,

@@ -6,31 +6,8 @@
 # display with code 160. A sink that takes no byte shows the prompt too.
 set -euo pipefail
 
-demo="${DEPR_BINARY_DIR:?}/tools/print_demo"
-if [ ! -x "$demo" ]; then echo "FAIL: $demo not built"; exit 1; fi
-if ! command -v tmux >/dev/null; then echo "FAIL: tmux not installed (scripts/install-deps)"; exit 1; fi
-
-work=$(mktemp -d)
-sock="printer-terminal-$$-$RANDOM"
-T() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1 || true; rm -rf "$work"; }
-trap cleanup EXIT
-
-T new-session -d -s main -x 80 -y 25 "sleep 600"
-
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
-wait_for_screen() {  # text: waits up to 60 s for the pane to show it
-  local i
-  for i in $(seq 600); do T capture-pane -p -t "main:$case" | grep -qF -- "$1" && return 0; sleep 0.1; done
-  return 1
-}
-wait_for_file() {
-  local i
-  for i in $(seq 600); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-row() { T capture-pane -p -t "main:$case" | sed -n "${1}p"; }
+source "$(dirname "$0")/lib/tmux.sh"
+tmux_test_setup print_demo printer-terminal
 
 prompt="Printer NOT selected. Waiting for printer.  Press <Esc> to abort."
 
