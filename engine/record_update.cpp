@@ -264,14 +264,27 @@ void Pack() {
   }
   if (!abandoned && a.HasMemo && MemoHooks.PackMemoFile) {
     MemoHooks.PackMemoFile();
-    if (base::ErrorCode != 0) return;
-    // The memo pack rewrote the memo numbers in the file: the current record
-    // is read again so that the image does not carry the old ones.
+    // The memo pack rewrites the memo numbers in the file, also when it fails
+    // part-way: the current record is read again so that the image never
+    // carries old ones (a later Replace would point the record at another
+    // note), and a failed memo pack still rebuilds the indexes of the moved
+    // records before its error is passed on.
+    std::uint16_t memoCode = base::ErrorCode;
+    std::string memoMsg = base::ErrorMsg;
+    base::ErrorCode = 0;
     if (a.RecNo >= 1 && a.RecNo <= a.Count) {
       GetDbfRecord(a, a.RecNo);
-      if (base::ErrorCode != 0) return;
-      UnpackRecord();
+      if (base::ErrorCode == 0) UnpackRecord();
     }
+    if (memoCode != 0) {
+      if (indexed) CallHook(base::IndexHooks.REINDEX);
+      if (base::ErrorCode == 0) {
+        base::ErrorCode = memoCode;
+        base::ErrorMsg = memoMsg;
+      }
+      return;
+    }
+    if (base::ErrorCode != 0) return;
   }
   if (indexed) CallHook(base::IndexHooks.REINDEX);
   if (abandoned) {

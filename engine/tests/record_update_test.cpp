@@ -326,4 +326,33 @@ TEST_F(RecordUpdateTest, PackCallsTheMemoPackAndTheRebuildOfTheIndexes) {
   EXPECT_EQ(GetInt(engine::FieldAddress(2)), 42);  // the image follows the file
 }
 
+TEST_F(RecordUpdateTest, AFailedMemoPackStillRefreshesTheImageAndRebuildsTheIndexes) {
+  ASSERT_TRUE(Create(Path("notes.dbf"), Fields({{"NAME", 'C', 5, 0}, {"NOTE", 'M', 10, 0}})));
+  engine::USE(Path("notes.dbf"), nullptr, 0);
+  engine::Append();
+  engine::DeleteRec();
+  *static_cast<std::uint8_t*>(engine::FieldAddress(0)) = 0;
+  engine::Append();
+  reindexes = 0;
+  engine::MemoHooks.PackMemoFile = [] {
+    engine::Poke("        42", 2, 1);  // re-pointed in the file before the failure
+    base::ErrorCode = 1005;
+    base::ErrorMsg = "Memo file write error";
+  };
+  base::IndexUnitPresent = true;
+  base::IndexHooks.IndexActive = [] { return true; };
+  base::IndexHooks.REINDEX = [] {
+    ++reindexes;
+    base::ErrorCode = 0;  // opening an index clears the code
+  };
+  base::IndexHooks.FindFirstRecHook = [] { return std::int32_t{1}; };
+  base::ShowErrors = false;
+  engine::Pack();
+  base::ShowErrors = true;
+  EXPECT_EQ(base::ErrorCode, 1005);
+  EXPECT_EQ(base::ErrorMsg, "Memo file write error");
+  EXPECT_EQ(reindexes, 1);
+  EXPECT_EQ(GetInt(engine::FieldAddress(2)), 42);  // the image follows the file
+}
+
 }  // namespace
