@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/date_math.h"
 #include "base/national.h"
@@ -99,6 +100,37 @@ char DateSeparator(int format) {
   }
 }
 
+// Centuries read. A two-digit image cannot tell 1975 from 2075, and a new
+// two-digit year takes the window's century (00-77 20xx, 78-99 19xx). So that
+// a record image read from one table and written to another (an asset moved
+// to history) keeps the dates it was read with, every date read whose stored
+// century is not the window's is remembered by its two-digit text (YYMMDD);
+// the last read of a text decides.
+std::unordered_map<std::string, std::string> ReadCenturies;
+constexpr std::size_t kMaxReadCenturies = 4096;
+
+int WindowYear(const char* yy) { return base::CenturyOfYear((yy[0] - '0') * 10 + (yy[1] - '0')); }
+
+void NoteCenturyRead(const char* t) {
+  if (!IsDigits(std::string_view(t, 8))) return;
+  std::string key(t + 2, 6);
+  int stored = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+  if (stored == WindowYear(t + 2)) {
+    if (!ReadCenturies.empty()) ReadCenturies.erase(key);
+    return;
+  }
+  if (ReadCenturies.size() >= kMaxReadCenturies) ReadCenturies.clear();
+  ReadCenturies[key] = std::string(t, 2);
+}
+
+// The century of a new two-digit date YYMMDD: the one it was last read with,
+// else the window's.
+std::string NewDateCentury(const std::string& yymmdd) {
+  auto it = ReadCenturies.find(yymmdd);
+  if (it != ReadCenturies.end()) return it->second;
+  return std::to_string(WindowYear(yymmdd.data()) / 100);
+}
+
 // Image text of a date field's stored text (YYYYMMDD).
 std::string DateImage(std::string_view stored) {
   char t[8];
@@ -107,6 +139,7 @@ std::string DateImage(std::string_view stored) {
   bool blank = true;
   for (char c : t)
     if (c != ' ') blank = false;
+  if (!blank && !base::CenturyOn) NoteCenturyRead(t);
   int format = base::DateFormat;
   char sep = DateSeparator(format);
   std::string year = base::CenturyOn ? std::string(t, 4) : std::string(t + 2, 2);
@@ -151,7 +184,7 @@ std::string DateStored(std::string_view s, std::string_view old) {
     if (old.size() >= 8 && IsDigits(old.substr(0, 8)) && old.substr(2, 6) == joined)
       joined = std::string(old.substr(0, 2)) + joined;
     else
-      joined = std::to_string(base::CenturyOfYear((joined[0] - '0') * 10 + (joined[1] - '0')) / 100) + joined;
+      joined = NewDateCentury(joined) + joined;
   }
   return joined.substr(0, 8);
 }

@@ -104,7 +104,7 @@ TEST_F(RecordUpdateTest, AppendWritesEveryFieldInTheEnginesForm) {
   engine::GO(1);
   engine::Append();
   expectEnginesForm(2);
-  EXPECT_EQ(engine::Peek(5, 2), "20601231");  // a new record: 00-77 are 20xx
+  EXPECT_EQ(engine::Peek(5, 2), "19601231");  // the century the date was read with
 }
 
 TEST_F(RecordUpdateTest, DeleteRecWritesOneByteAndNothingPastTheEnd) {
