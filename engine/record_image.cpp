@@ -109,7 +109,11 @@ char DateSeparator(int format) {
 std::unordered_map<std::string, std::string> ReadCenturies;
 constexpr std::size_t kMaxReadCenturies = 4096;
 
-int WindowYear(const char* yy) { return base::CenturyOfYear((yy[0] - '0') * 10 + (yy[1] - '0')); }
+// The full year the window gives a two-digit year.
+int WindowYear(const char* yy) {
+  int y = (yy[0] - '0') * 10 + (yy[1] - '0');
+  return base::CenturyOfYear(y) + y;
+}
 
 void NoteCenturyRead(const char* t) {
   if (!IsDigits(std::string_view(t, 8))) return;

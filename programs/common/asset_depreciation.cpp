@@ -81,7 +81,7 @@ std::string MonthBefore(const std::string& mdy) {
   int fullYear = std::atoi(year.c_str());
   if (year.size() == 2) fullYear += base::CenturyOfYear(fullYear);
   day = std::min(day, DaysInMonth(month, fullYear));
-  char buf[8];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%02d/%02d/", month, day);
   return buf + year;
 }
