@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/headless_screen.h"
 #include "base/boxes.h"
 #include "base/cursor.h"
 #include "base/direct_video.h"
@@ -22,10 +23,7 @@ constexpr std::uint8_t kBack = 0x1F;  // attribute of the pattern behind the box
 class Boxes : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::StartPresenter(platform::PresenterKind::Headless);
-    platform::SetMonoDisplay(false);
-    platform::SetVideoRows(25);
-    platform::ResetTextWindow();
+    StartHeadlessScreen();
     base::DbaseCoords = false;
     base::SayColor = 0x4E;
     base::BoxClearOn = true;

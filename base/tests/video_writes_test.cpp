@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/headless_screen.h"
 #include "base/cursor.h"
 #include "base/direct_video.h"
 #include "base/shared_settings.h"
@@ -19,10 +20,7 @@ using platform::MakeCell;
 class VideoWrites : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::StartPresenter(platform::PresenterKind::Headless);
-    platform::SetMonoDisplay(false);
-    platform::SetVideoRows(25);
-    platform::ResetTextWindow();
+    StartHeadlessScreen();
     base::DbaseCoords = false;
     base::DirectVideoInit();
     base::SetUpFormsVideo();

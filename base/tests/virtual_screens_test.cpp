@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/headless_screen.h"
 #include "base/direct_video.h"
 #include "base/mouse_keys.h"
 #include "base/virtual_screens.h"
@@ -26,10 +27,7 @@ std::vector<Cell> shownWhileWaiting;
 class VirtualScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::StartPresenter(platform::PresenterKind::Headless);
-    platform::SetMonoDisplay(false);
-    platform::SetVideoRows(25);
-    platform::ResetTextWindow();
+    StartHeadlessScreen();
     platform::FlushKeys();
     base::DirectVideoInit();
     base::MouseKeysInit();
