@@ -26,6 +26,7 @@
 #include "engine/work_area.h"
 #include "platform/files.h"
 #include "programs/common/records.h"
+#include "programs/common/table_layouts.h"
 
 namespace {
 
@@ -54,19 +55,7 @@ const std::filesystem::path& Dir() {
   return benchDir;
 }
 
-void CreateAssetTable(const std::string& path) {
-  std::vector<engine::FieldDescriptor> fields;
-  for (const programs::TableField& f : programs::kAssetFields) {
-    engine::FieldDescriptor d;
-    d.Name = f.Name;
-    d.Type = f.Type;
-    d.Len = f.Len;
-    d.Dec = f.Dec;
-    fields.push_back(d);
-  }
-  engine::WorkArea scratch;
-  engine::CreateDbf(scratch, path, static_cast<std::uint8_t>(fields.size()), fields);
-}
+void CreateAssetTable(const std::string& path) { programs::CreateLayoutTable(path, programs::kAssetFields); }
 
 void FillAsset(programs::AssetRecord& r, int i) {
   r = programs::AssetRecord();

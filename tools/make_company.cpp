@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,22 +23,9 @@
 #include "engine/table_use.h"
 #include "engine/work_area.h"
 #include "programs/common/records.h"
+#include "programs/common/table_layouts.h"
 
 namespace {
-
-template <unsigned N>
-std::vector<engine::FieldDescriptor> Descriptors(const programs::TableField (&fields)[N]) {
-  std::vector<engine::FieldDescriptor> out;
-  for (const programs::TableField& f : fields) {
-    engine::FieldDescriptor d;
-    d.Name = f.Name;
-    d.Type = f.Type;
-    d.Len = f.Len;
-    d.Dec = f.Dec;
-    out.push_back(d);
-  }
-  return out;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::cerr << "make_company: " << what << ": " << base::ErrorCode << " " << base::ErrorMsg << "\n";
@@ -45,11 +33,8 @@ std::vector<engine::FieldDescriptor> Descriptors(const programs::TableField (&fi
   std::exit(1);
 }
 
-template <unsigned N>
-void CreateTable(const std::string& path, const programs::TableField (&fields)[N]) {
-  std::vector<engine::FieldDescriptor> d = Descriptors(fields);
-  engine::WorkArea scratch;
-  engine::CreateDbf(scratch, path, static_cast<std::uint8_t>(d.size()), d);
+void CreateTable(const std::string& path, std::span<const programs::TableField> fields) {
+  programs::CreateLayoutTable(path, fields);
   if (base::ErrorCode != 0) Fail("creating " + path);
 }
 
