@@ -4,6 +4,7 @@ namespace base {
 
 bool DbaseCoords = false;
 std::uint8_t SayColor = 0x07;
+std::uint8_t InputColor = 0;
 bool InsertMode = false;
 bool EscapeOn = false;
 std::uint8_t MessageRow = 1;
