@@ -97,12 +97,21 @@ int MonthsPerPeriod(int periodsPerYear) {
   }
 }
 
+// The largest values the table fields hold: the life (3 digits) and the
+// periods still to come (4 digits). Larger ones in an image come from
+// somewhere else than the tables and are not calculated.
+constexpr std::int32_t kMaxLifeYears = 999;
+constexpr std::int32_t kMaxPeriodsLeft = 9999;
+// The places of the rate per unit in the asset table.
+constexpr int kUnitRatePlaces = 6;
+
 // The method, periods per year and life or units the method needs are usable.
 bool AccountUsable(const AssetRecord& asset) {
   if (MonthsPerPeriod(DeprAccount.PeriodsPerYear) == 0) return false;
+  if (asset.PeriodsLeft > kMaxPeriodsLeft) return false;
   switch (DeprAccount.Method) {
     case '0': return true;
-    case '1': case '3': case '4': return DeprAccount.LifeYears >= 1;
+    case '1': case '3': case '4': return DeprAccount.LifeYears >= 1 && DeprAccount.LifeYears <= kMaxLifeYears;
     case '2': return asset.UnitRate != 0.0 || asset.TotUnitsYield > 0;
     default: return false;
   }
@@ -115,31 +124,44 @@ int RemainingYears(std::int32_t periodsLeft) {
   return static_cast<int>(std::clamp<long long>(years, -1000000, 1000000));
 }
 
+// The remaining years as a year of the life: outside 1 to the life they take
+// the nearest year of it.
+int RemainingYearsOfLife(std::int32_t periodsLeft) {
+  return std::clamp(RemainingYears(periodsLeft), 1, DeprAccount.LifeYears);
+}
+
+// What the period may take at most: the book value above the residual, and
+// never more than the book value itself (a negative residual).
+double AmountLimit(const AssetRecord& asset) {
+  const double book = asset.BookValue;
+  return std::max(0.0, std::min(book, book - static_cast<double>(asset.ResidualValue)));
+}
+
 // The method steps set AnnualAmount; periodsLeft is the count as it was
 // before any extra period of this calculation.
 
 void StraightLine() { DeprWork.AnnualAmount = DeprWork.DepreciableBase / DeprAccount.LifeYears; }
 
-// The rate per unit is set once and stored with the record.
+// The rate per unit is set once and stored with the record, as the table
+// holds it (6 decimals), so that a repeat of the calculation, which reads
+// the stored rate, gives the same amount as the first.
 void UnitsOfProduction(AssetRecord& asset) {
   if (asset.UnitRate == 0.0) {
-    asset.UnitRate = (asset.PurchasePrice - asset.ResidualValue) / asset.TotUnitsYield;
+    asset.UnitRate = base::RoundTo((asset.PurchasePrice - asset.ResidualValue) / asset.TotUnitsYield, kUnitRatePlaces);
   }
   double amount = asset.YieldUnitsPer * static_cast<double>(asset.UnitRate);
-  double limit = std::max(0.0, asset.BookValue - asset.ResidualValue);
-  DeprWork.AnnualAmount = std::min(amount, limit);
+  DeprWork.AnnualAmount = std::min(amount, AmountLimit(asset));
 }
 
 void SumOfYearsDigits(std::int32_t periodsLeft) {
   const double life = DeprAccount.LifeYears;
   double digits = life * (life + 1) / 2;
-  DeprWork.AnnualAmount = RemainingYears(periodsLeft) / digits * DeprWork.DepreciableBase;
+  DeprWork.AnnualAmount = RemainingYearsOfLife(periodsLeft) / digits * DeprWork.DepreciableBase;
 }
 
-// Remaining years outside 1 to the life take the nearest year of the life.
 void DoubleDeclining(const AssetRecord& asset, std::int32_t periodsLeft) {
   const double life = DeprAccount.LifeYears;
-  int years = std::clamp(RemainingYears(periodsLeft), 1, DeprAccount.LifeYears);
+  int years = RemainingYearsOfLife(periodsLeft);
   int k = DeprAccount.LifeYears + 1 - years;
   if (k == DeprAccount.LifeYears) {
     DeprWork.AnnualAmount = asset.BookValue - asset.ResidualValue;
@@ -340,7 +362,7 @@ bool CalcAssetDepreciation(AssetRecord& asset, const MasterRecord& master,
   }
 
   // Final steps, in order.
-  const double remaining = std::max(0.0, asset.BookValue - asset.ResidualValue);
+  const double remaining = AmountLimit(asset);
   if (asset.PeriodsLeft == 1) {
     DeprWork.PeriodAmount = std::max(0.0, DeprWork.SavedBookValue - DeprWork.SavedResidualValue);
   }

@@ -16,9 +16,14 @@
 // CurrentDate gets the period date as passed.
 //
 // Safeguards: no amount is ever negative, and no amount takes the book value
-// below the residual value; calculating the same period again before it is
-// posted gives the same record; an asset with an unknown method or periods
-// per year, no life or no total units is skipped and left as it was.
+// below the residual value, nor below zero when the residual is negative;
+// calculating the same period again before it is posted gives the same
+// record (the rate per unit is set as the table stores it, to 6 decimals);
+// remaining years beyond the life count as the first year of it for the sum
+// of the years' digits and the declining balance alike; an asset with an
+// unknown method or periods per year, no life or no total units, a life above
+// 999 years or more than 9999 periods left (more than the table fields hold)
+// is skipped and left as it was.
 #pragma once
 #include <cstdint>
 #include <string>

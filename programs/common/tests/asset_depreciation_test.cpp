@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <set>
 #include <string>
+
+#include "base/rounding.h"
+#include "engine/navigation.h"
+#include "engine/record_update.h"
+#include "engine/table_copy.h"
+#include "engine/table_use.h"
+#include "programs/common/table_layouts.h"
 
 #include "programs/common/tests/depreciation_fixture.h"
 
@@ -139,7 +149,7 @@ TEST_F(CalcAsset, UnitsOfProduction) {
   // The rate is set once and stored; the amount is units times rate.
   auto a = MakeAsset({.price = 10000, .purchase = "01/15/90", .periodsLeft = 30, .totalUnits = 3000, .unitsPer = 7});
   ASSERT_TRUE(Calc(a, MakeMaster('2', 12, 5), "12/31/93", "04/30/93"));
-  EXPECT_NEAR(a.UnitRate, 10000.0 / 3000, 1e-9);
+  EXPECT_NEAR(a.UnitRate, 3.333333, 1e-11);  // as the table's 6 decimals hold it
   ExpectAmount(a.CurrentDepr, 23.33);
   // Units above what is left: the amount is the book value (no residual).
   a = MakeAsset({.price = 10000, .purchase = "01/15/90", .periodsLeft = 30, .book = 2000,
@@ -466,6 +476,117 @@ TEST_F(CalcAsset, CalculatingThePeriodAgainGivesTheSameRecord) {
   ASSERT_TRUE(Calc(a, m, "12/31/93", "12/31/93"));
   EXPECT_EQ(a.PeriodsLeft, 6);
   ExpectAmount(a.CurrentDepr, 3750.00);
+}
+
+TEST_F(CalcAsset, UnitsOfProductionRepeatedThroughTheTableGivesTheSameAmount) {
+  // 10,000.00 over 30,000 units: the table stores the rate as 0.333333, so
+  // 29,000 units give 9,666.66 (not 9,666.67 from the unrounded rate), on the
+  // first calculation and on the repeat that reads the stored record back.
+  const std::string dir = (std::filesystem::temp_directory_path() / "depr-units-XXXXXX").string();
+  std::string made = dir;
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  engine::TableEngineInit();
+  base::CurrentArea = 1;
+  programs::CreateLayoutTable(made + "/ASSETS.DBF", programs::kAssetFields);
+  ASSERT_EQ(base::ErrorCode, 0);
+  programs::AssetRecord a;
+  engine::USE(made + "/ASSETS.DBF", &a, sizeof a);
+  ASSERT_EQ(base::ErrorCode, 0);
+  engine::Append();
+  a = MakeAsset({.price = 10000, .purchase = "01/15/90", .periodsLeft = 30, .totalUnits = 30000, .unitsPer = 29000});
+  engine::Replace();
+  engine::GO(1);
+  ASSERT_EQ(base::ErrorCode, 0);
+  auto m = MakeMaster('2', 12, 5);
+  ASSERT_TRUE(Calc(a, m, "12/31/93", "04/30/93"));
+  EXPECT_NEAR(a.UnitRate, 0.333333, 1e-11);
+  ExpectAmount(a.CurrentDepr, 9666.66);
+  const double first = a.CurrentDepr;
+  engine::Replace();
+  a = programs::AssetRecord();
+  engine::GO(1);
+  ASSERT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(engine::Peek(20, 1), "      0.333333");
+  ASSERT_TRUE(Calc(a, m, "12/31/93", "04/30/93"));
+  EXPECT_EQ(static_cast<double>(a.CurrentDepr), first);
+  engine::CloseDatabases();
+  std::filesystem::remove_all(made);
+}
+
+TEST_F(CalcAsset, LivesAndPeriodsBeyondTheirFieldsAreSkipped) {
+  // The life field holds 3 digits and the periods left 4: anything larger is
+  // skipped like a zero life, at once (no overflow, no loop over the life).
+  struct {
+    char method;
+    int life, periodsLeft;
+    bool calculated;
+  } cases[] = {
+      {'4', 2147483647, 60, false}, {'4', 1000, 60, false},  {'1', 1000, 60, false},
+      {'3', 2147483647, 60, false}, {'1', 5, 10000, false},  {'4', 5, 2147483647, false},
+      {'0', 5, 10000, false},       {'4', 999, 9999, true},  {'3', 999, 9999, true},
+      {'1', 999, 9999, true},
+  };
+  for (const auto& c : cases) {
+    auto a = MakeAsset({.price = 12000, .purchase = "01/15/90", .periodsLeft = c.periodsLeft});
+    auto before = a;
+    EXPECT_EQ(Calc(a, MakeMaster(c.method, 12, c.life), "12/31/93", "04/30/93"), c.calculated)
+        << c.method << " " << c.life << " " << c.periodsLeft;
+    if (!c.calculated) {
+      EXPECT_TRUE(SameImage(a, before)) << c.method << " " << c.life;
+    }
+    EXPECT_GE(static_cast<double>(a.CurrentDepr), 0.0);
+    EXPECT_LE(static_cast<double>(a.CurrentDepr), 12000.0);
+  }
+}
+
+TEST_F(CalcAsset, SumOfTheYearsDigitsBeyondTheLifeTakesTheFirstYear) {
+  // 12,000.00 over 5 years, S = 15: more periods left than the life allows
+  // count as its first year, 5/15 of the base (4,000.00 a year), as the
+  // declining balance clamps them; never 84/15 of it (5,600.00 a month).
+  struct {
+    int ppy, periodsLeft;
+    const char* period;
+    double amount;
+  } cases[] = {
+      {12, 1008, "04/30/93", 333.33}, {12, 61, "04/30/93", 333.33}, {4, 21, "03/31/93", 1000.00},
+      {1, 7, "12/31/93", 4000.00},    {12, 60, "04/30/93", 333.33},
+  };
+  for (const auto& c : cases) {
+    auto a = MakeAsset({.price = 12000, .purchase = "06/15/80", .periodsLeft = c.periodsLeft});
+    ASSERT_TRUE(Calc(a, MakeMaster('3', c.ppy, 5), "12/31/93", c.period)) << c.ppy << " " << c.periodsLeft;
+    ExpectAmount(a.CurrentDepr, c.amount);
+    // The declining balance takes the same year for the same periods.
+    auto d = MakeAsset({.price = 12000, .purchase = "06/15/80", .periodsLeft = c.periodsLeft});
+    ASSERT_TRUE(Calc(d, MakeMaster('4', c.ppy, 5), "12/31/93", c.period));
+    ExpectAmount(d.CurrentDepr, base::RoundTo(12000.0 * 2 / 5 / 12 * (12 / c.ppy), 2));
+  }
+}
+
+TEST_F(CalcAsset, NegativeResidualNeverTakesTheBookValueBelowZero) {
+  struct {
+    const char* why;
+    AssetValues values;
+    char method;
+  } cases[] = {
+      {"final period", {.price = 1000, .residual = -200, .purchase = "01/15/90", .periodsLeft = 1, .book = 100}, '1'},
+      {"straight line", {.price = 1000, .residual = -5000, .purchase = "01/15/90", .periodsLeft = 30, .book = 10},
+       '1'},
+      {"units of production",
+       {.price = 1000, .residual = -100, .purchase = "01/15/90", .periodsLeft = 30, .book = 50, .totalUnits = 100,
+        .unitsPer = 90},
+       '2'},
+      {"declining balance", {.price = 1000, .residual = -300, .purchase = "01/15/90", .periodsLeft = 5, .book = 20},
+       '4'},
+      {"sum of the years' digits",
+       {.price = 1000, .residual = -300, .purchase = "01/15/90", .periodsLeft = 60, .book = 20}, '3'},
+  };
+  for (const auto& c : cases) {
+    auto a = MakeAsset(c.values);
+    ASSERT_TRUE(Calc(a, MakeMaster(c.method, 12, 5), "12/31/93", "04/30/93")) << c.why;
+    ExpectAmount(a.CurrentDepr, c.values.book);
+    deprtest::Post(a);
+    EXPECT_GE(static_cast<double>(a.BookValue), 0.0) << c.why;
+  }
 }
 
 TEST_F(CalcAsset, NoAmountComesFromAnotherAsset) {
