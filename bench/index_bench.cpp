@@ -146,6 +146,29 @@ void BM_AppendAscending(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The history table's growth after its first run: ascending keys, all below
+// a key already in the table.
+void BM_AppendAscendingBelowHigherKey(benchmark::State& state) {
+  Setup();
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::CloseIndexes();
+    Keys.assign({KeyText(9999999)});
+    Cur = 1;
+    engine::MakeIndex(Key, Dir + "/BELOW");
+    engine::SET_INDEX_TO(Key, Dir + "/BELOW", 1);
+    state.ResumeTiming();
+    for (long i = 0; i < state.range(0); ++i) {
+      Keys.push_back(KeyText(i));
+      Cur = RecCount();
+      base::IndexHooks.AppendKeys();
+      base::IndexHooks.SaveKeys();
+    }
+    if (base::ErrorCode != 0) state.SkipWithError(base::ErrorMsg.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_StdSortAscending(benchmark::State& state) {
   Setup();
   std::vector<std::string> keys;
@@ -169,6 +192,7 @@ BENCHMARK(BM_WalkInKeyOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillis
 // Ascending keys grow the tree as one chain down the right links; each new
 // key hangs under the remembered end of that chain instead of walking it.
 BENCHMARK(BM_AppendAscending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendAscendingBelowHigherKey)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StdSortAscending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

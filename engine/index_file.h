@@ -78,6 +78,13 @@ struct IndexControl {
   // a key not below its key hangs there, so appends in key order need not
   // walk down the whole chain of right links.
   std::int32_t RightEnd = 0;
+  // The leaf the last insertion hung its key at (0 = not known) and the
+  // lowest key above the place of that leaf (none when LeafBounded is
+  // false): a key from the leaf's key up to below that bound hangs right of
+  // the leaf, so ascending appends below a higher key need not walk down.
+  std::int32_t LastLeaf = 0;
+  bool LeafBounded = false;
+  std::string LeafBound;
   int Area = 0;                  // the work area it is open in
 };
 

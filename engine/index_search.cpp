@@ -86,22 +86,48 @@ std::string Transform(const IndexControl& idx, std::string key) {
   IndexError(254, "Error deleting node:  L:" + NumText(line) + " " + idx.Name);
 }
 
-void DescendToLeaf(IndexControl& idx, int order, std::string_view key) {
+// Where the descent for a key ended: the leaf is the current node; bounded
+// tells whether a key of the tree lies above the leaf's place, bound the
+// lowest such key (the key of the last node where the descent went left).
+struct LeafPlace {
+  bool bounded = false;
+  std::string bound;
+};
+
+void DescendToLeaf(IndexControl& idx, int order, std::string_view key, LeafPlace& place) {
   IndexNode* n = nullptr;
-  if (idx.RightEnd != 0) {
+  if (idx.LastLeaf != 0) {
+    // A key from the last leaf's key up to below the bound of its place goes
+    // the same way as the leaf's at every node above it, and then right.
+    IndexNode& leaf = LoadNode(idx, order, idx.LastLeaf);
+    if (leaf.Right == 0 && !(key < leaf.KeyView()) && (!idx.LeafBounded || key < idx.LeafBound)) {
+      n = &leaf;
+      place.bounded = idx.LeafBounded;
+      place.bound = idx.LeafBound;
+    }
+  }
+  if (!n && idx.RightEnd != 0) {
     // Every key of the tree is at most the right end's key, so a key not
     // below it goes right at every node and the descent stops there.
     IndexNode& end = LoadNode(idx, order, idx.RightEnd);
-    if (end.Right == 0 && !(key < end.KeyView())) n = &end;
+    if (end.Right == 0 && !(key < end.KeyView())) {
+      n = &end;
+      place.bounded = false;
+    }
   }
   if (!n) {
     Steps steps(idx);
     bool allRight = true;
+    place.bounded = false;
     n = &LoadNode(idx, order, 1);
     for (;;) {
       bool left = key < n->KeyView();
       std::int32_t next = left ? n->Left : n->Right;
       if (next == 0) break;
+      if (left) {
+        place.bounded = true;
+        place.bound.assign(n->KeyView());
+      }
       allRight = allRight && !left;
       steps.Step();
       n = &LoadNode(idx, order, next);
@@ -112,7 +138,8 @@ void DescendToLeaf(IndexControl& idx, int order, std::string_view key) {
   AtFirst = n->RecNo == idx.Header.FirstRec;
 }
 
-void AddLeafNode(IndexControl& idx, std::string_view key) {
+void AddLeafNode(IndexControl& idx, std::string_view key, const LeafPlace& place) {
+  idx.LastLeaf = 0;
   IndexNode parent = idx.Cur;
   std::int32_t num;
   if (idx.FreeNode != 0) {
@@ -137,6 +164,14 @@ void AddLeafNode(IndexControl& idx, std::string_view key) {
   WriteNode(idx, leaf);
   idx.Cur = leaf;
   if (parent.NodeNo == idx.RightEnd && !WentLeft) idx.RightEnd = num;
+  idx.LastLeaf = num;
+  if (WentLeft) {
+    idx.LeafBounded = true;
+    idx.LeafBound.assign(parent.KeyView());
+  } else {
+    idx.LeafBounded = place.bounded;
+    idx.LeafBound = place.bound;
+  }
 }
 
 void HeaderChanged(IndexControl& idx) {
@@ -146,6 +181,7 @@ void HeaderChanged(IndexControl& idx) {
 
 void ResetToOneRecord(IndexControl& idx, std::string_view key) {
   idx.RightEnd = 0;
+  idx.LastLeaf = 0;
   IndexNode n;
   n.RecNo = 1;
   n.NodeNo = 1;
@@ -460,8 +496,9 @@ void InsertKey(const std::string& key, int order) {
     HeaderChanged(idx);
     return;
   }
-  DescendToLeaf(idx, order, key);
-  AddLeafNode(idx, key);
+  LeafPlace place;
+  DescendToLeaf(idx, order, key, place);
+  AddLeafNode(idx, key, place);
   idx.Dirty = true;
   if (AtLast && !WentLeft) {
     idx.Header.LastRec = rec;
@@ -479,6 +516,7 @@ void DeleteNode(int order) {
   if (!c) IndexError(221, "Index not open. [REPLACE]");
   IndexControl& idx = *c;
   idx.RightEnd = 0;  // a removal may take out or move the right end
+  idx.LastLeaf = 0;  // or the last leaf, or the key above it
   IndexNode d = idx.Cur;
   auto nodeZero = [&] {
     IndexError(254, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +

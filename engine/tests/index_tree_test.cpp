@@ -1,9 +1,11 @@
 // The index tree: search, walks, insertion and removal against an ordered
 // model, the balanced build, and the layouts the build must produce.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
 #include "engine/tests/index_test_util.h"
+#include "platform/files.h"
 
 using namespace index_test;
 
@@ -185,6 +187,108 @@ TEST_F(IndexTree, AppendsInKeyOrderHangUnderTheRightEndOfTheTree) {
   std::vector<std::int32_t> order = CheckTree(ReadTree(file), Ctl()->Header, FakeRecCount(), &why);
   EXPECT_EQ(why, "");
   EXPECT_EQ(order, WalkForward());
+}
+
+// The tree a plain descent from the root gives: each key hangs where the
+// walk left of lower keys and right of keys not above it ends.
+void ModelInsert(FileTree& t, const std::string& key, std::int32_t rec) {
+  engine::IndexNode leaf;
+  leaf.SetKey(key);
+  leaf.RecNo = rec;
+  leaf.NodeNo = static_cast<std::int32_t>(t.nodes.size());
+  std::int32_t n = 1;
+  for (;;) {
+    engine::IndexNode& at = t.nodes[static_cast<std::size_t>(n)];
+    std::int32_t& link = std::string_view(key) < at.KeyView() ? at.Left : at.Right;
+    if (link == 0) {
+      link = leaf.NodeNo;
+      leaf.Parent = n;
+      break;
+    }
+    n = link;
+  }
+  t.nodes.push_back(leaf);
+}
+
+std::string TreeDifference(const FileTree& want, const FileTree& got) {
+  if (want.nodes.size() != got.nodes.size())
+    return "node count " + std::to_string(got.nodes.size()) + ", expected " + std::to_string(want.nodes.size());
+  for (std::size_t i = 1; i < want.nodes.size(); ++i) {
+    const engine::IndexNode& a = want.nodes[i];
+    const engine::IndexNode& b = got.nodes[i];
+    if (a.RecNo != b.RecNo || a.Left != b.Left || a.Right != b.Right || a.Parent != b.Parent ||
+        a.KeyView() != b.KeyView())
+      return "node " + std::to_string(i) + " differs";
+  }
+  return "";
+}
+
+TEST_F(IndexTree, AppendsBelowAHigherKeyHangWhereADescentFromTheRootPutsThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> built;  // the table when the index is built
+    std::vector<std::string> appended;
+  };
+  std::vector<std::string> ascending, upToTheBound, twoStreams, withSteps;
+  for (int i = 0; i < 120; ++i) ascending.push_back(Key8(1000 + i));
+  for (int i = 0; i < 60; ++i) upToTheBound.push_back(Key8(4990 + i / 3));  // 5000 is in the table
+  for (int i = 0; i < 80; ++i) twoStreams.push_back(Key8(i % 2 ? 9000 + i : 1000 + i));
+  for (int i = 0; i < 80; ++i) withSteps.push_back(Key8(i % 10 == 9 ? 1000 + i - 40 : 2000 + i));
+  std::vector<Case> cases = {
+      {"ascending below the highest key", {Key8(500), Key8(8000), Key8(3000)}, ascending},
+      {"equal keys up to and past a key of the table", {Key8(5000), Key8(100), Key8(7000)}, upToTheBound},
+      {"below the highest key and past it in turn", {Key8(5000), Key8(2), Key8(8000)}, twoStreams},
+      {"now and then a key below the last", {Key8(5000), Key8(1), Key8(2500), Key8(6000)}, withSteps},
+  };
+  for (const char* options : {"", " NOCACHE"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + options);
+      engine::CloseIndexes();
+      Fill(c.built);
+      engine::INDEX_ON(FakeKey, std::string("BELOW") + options);
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+      std::string file = Path("BELOW.IND");
+      FileTree model = ReadTree(file);
+      for (std::size_t i = 0; i < c.appended.size(); ++i) {
+        Append(c.appended[i]);
+        ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+        ModelInsert(model, c.appended[i], FakeRecCount());
+        ASSERT_EQ(TreeDifference(model, ReadTree(file)), "") << "after appending " << c.appended[i] << " (" << i << ")";
+        if (i == c.appended.size() / 2) {
+          // A changed key takes a node out and puts one in; the appends after
+          // it hang where a descent puts them too.
+          GoRecord(1);
+          ReplaceCurrent(Key8(1500));
+          ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+          model = ReadTree(file);
+        }
+      }
+      std::string why;
+      FileTree t = ReadTree(file);
+      CheckTree(t, Ctl()->Header, FakeRecCount(), &why);
+      EXPECT_EQ(why, "");
+      EXPECT_EQ(t.header.FirstRec, Ctl()->Header.FirstRec);
+      EXPECT_EQ(t.header.LastRec, Ctl()->Header.LastRec);
+    }
+  }
+}
+
+TEST_F(IndexTree, AnAppendBelowAHigherKeyReadsNoMoreOfTheFileAsTheChainGrows) {
+  // Without the node cache every node read is a read of the file.
+  Fill({Key8(5000), Key8(9000), Key8(1)});
+  engine::INDEX_ON(FakeKey, "CHAINED NOCACHE");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::uint64_t most = 0;
+  for (int i = 0; i < 2000; ++i) {
+    std::uint64_t before = platform::FileOperations();
+    Append(Key8(6000 + i));
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    if (i >= 2) most = std::max(most, platform::FileOperations() - before);
+  }
+  // The remembered leaf, the two nodes written, the header: a few operations
+  // whatever the chain's length (a walk down it would take thousands).
+  EXPECT_LE(most, 8u);
+  EXPECT_EQ(WalkForward().size(), 2003u);
 }
 
 struct LayoutCase {
