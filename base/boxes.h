@@ -1,18 +1,14 @@
 // Framed boxes with an optional shadow, drawn straight into the video buffer
-// in SayColor, and the box that zooms open from its centre.
+// in SayColor, and the box that zooms open from its centre. Their settings
+// (BoxClearOn, ExplodeMode, ExplodeDelay) belong to the forms module and are
+// declared in base/shared_settings.h.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
-namespace base {
+#include "base/shared_settings.h"
 
-// DrawBox clears the inside first (default true).
-extern bool BoxClearOn;
-// ExplodeBox zooms: 0 always, 2 when bit 6 of the style is set (default),
-// any other value never.
-extern std::uint8_t ExplodeMode;
-// Milliseconds between zoom steps (default 20).
-extern std::uint8_t ExplodeDelay;
+namespace base {
 
 // Frame characters of styles 1 to 5, in the order top-left, bottom edge, top
 // edge, top-right, sides, bottom-left, bottom-right.

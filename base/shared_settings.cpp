@@ -9,4 +9,8 @@ bool InsertMode = false;
 bool EscapeOn = false;
 std::uint8_t MessageRow = 1;
 
+bool BoxClearOn = true;
+std::uint8_t ExplodeMode = 2;
+std::uint8_t ExplodeDelay = 20;
+
 }  // namespace base

@@ -1,9 +1,11 @@
 // Settings that modules low in the build order read while a later module owns
-// them: the forms module sets them (SayColor, InputColor, InsertMode,
-// EscapeOn, MessageRow), the direct video routines the coordinate mode; the
-// key reader, the table engine's Pack, the boxes and the message boxes only
-// read them. Declared here so that nothing below the forms module has to
-// include it.
+// them. The forms module (screen/form_settings.h) owns SayColor, InputColor,
+// InsertMode, EscapeOn, MessageRow and the box settings: it documents them,
+// its setters change them and it re-exports them as its own; the key reader,
+// the cursor routines, the table engine's Pack, the boxes and the message
+// boxes only read them. They are stored here, with their defaults, so that
+// nothing below the forms module has to include or link it. The coordinate
+// mode belongs to the direct video routines.
 #pragma once
 #include <cstdint>
 
@@ -24,5 +26,14 @@ extern bool InsertMode;       // default false
 extern bool EscapeOn;         // default false
 // Screen row of the forms module's range line and of Pack's question.
 extern std::uint8_t MessageRow;  // default 1
+
+// The box settings (base/boxes.h draws with them):
+// DrawBox clears the inside first (default true).
+extern bool BoxClearOn;
+// ExplodeBox zooms: 0 always, 2 when bit 6 of the style is set (default),
+// any other value never.
+extern std::uint8_t ExplodeMode;
+// Milliseconds between zoom steps (default 20).
+extern std::uint8_t ExplodeDelay;
 
 }  // namespace base
