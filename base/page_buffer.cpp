@@ -23,7 +23,11 @@ constexpr std::size_t kControlOverhead = 7;  // column, row, link and length byt
 constexpr std::uint8_t kFormFeed = 12;
 
 bool gHavePage = false;
-std::vector<char> gPage;                // PageWidth x PageLines, row after row
+std::vector<char> gPage;                // gPageWidth x gPageLines, row after row
+// The size the page was made with: a later change of PageWidth or PageLines
+// takes effect with the next page.
+int gPageWidth = 0;
+int gPageLines = 0;
 std::vector<PrintControl> gControls;    // the page's controls, any order until sorted
 std::size_t gControlCursor = 0;         // ControlTextAt's place in the sorted list
 
@@ -37,12 +41,14 @@ void AllocPage() {
     return;
   }
   gPage.assign(size, ' ');
+  gPageWidth = PageWidth;
+  gPageLines = PageLines;
   gHavePage = true;
 }
 
 void PutPageChar(int col, int row, char ch) {
-  if (!gHavePage || col < 1 || col > PageWidth || row < 1 || row > PageLines) return;
-  gPage[static_cast<std::size_t>(row - 1) * PageWidth + static_cast<std::size_t>(col - 1)] = ch;
+  if (!gHavePage || col < 1 || col > gPageWidth || row < 1 || row > gPageLines) return;
+  gPage[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(gPageWidth) + static_cast<std::size_t>(col - 1)] = ch;
 }
 
 void AddPrintControl(int col, int row, std::string_view text) {
@@ -94,16 +100,16 @@ void FreeControls() {
 void PrintPage() {
   if (!gHavePage) return;
   SortControls();
-  for (int r = 1; r <= PageLines; ++r) {
-    const char* rowText = gPage.data() + static_cast<std::size_t>(r - 1) * PageWidth;
-    std::size_t len = PageWidth;
+  for (int r = 1; r <= gPageLines; ++r) {
+    const char* rowText = gPage.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(gPageWidth);
+    std::size_t len = static_cast<std::size_t>(gPageWidth);
     while (len > 0 && rowText[len - 1] == ' ') --len;
     FirstRowControl(r);
     std::string line;
     if (!RowHasControl(r)) {
       line.assign(rowText, len);
     } else {
-      for (int c = 1; c <= PageWidth; ++c) {
+      for (int c = 1; c <= gPageWidth; ++c) {
         line.append(ControlTextAt(r, c));
         line.push_back(static_cast<std::size_t>(c) <= len ? rowText[c - 1] : ' ');
       }

@@ -17,6 +17,8 @@ struct PrintControl {
   std::string Text;
 };
 
+// The size of the next page made: a page that exists keeps the size it was
+// made with until it is freed, whatever is assigned here meanwhile.
 extern std::uint16_t PageWidth;     // characters per row, default 80
 extern std::uint16_t PageLines;     // rows per page, default 66
 extern std::uint16_t ControlCount;  // controls of the page

@@ -12,6 +12,7 @@
 #include "base/hooks.h"
 #include "base/printer.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/presenter.h"
@@ -110,6 +111,33 @@ TEST_F(PageBuffer, TextOutsideThePageIsDropped) {
   base::AtPrint(-3, 3, "abcdefg");  // what falls on the page stays
   base::EJECT();
   EXPECT_EQ(Printed(), Rows({std::string(129, ' ') + "ABC", "ero col", "efg"}));
+}
+
+TEST_F(PageBuffer, APageKeepsItsSizeWhenTheSettingsChange) {
+  // The page is made 20 x 3; the size assigned afterwards (larger or smaller)
+  // waits for the next page.
+  struct {
+    std::uint16_t width, lines;
+  } cases[] = {{200, 100}, {5, 1}, {0, 0}, {65535, 65535}};
+  for (const auto& c : cases) {
+    base::SetPageSize(20, 3);
+    base::AtPrint(1, 1, "first");
+    base::PageWidth = c.width;
+    base::PageLines = c.lines;
+    base::AtPrint(15, 3, "0123456789");  // cut at the page's own width
+    base::AtPrint(150, 90, "outside");
+    base::AtPrint(1, 2, std::string("\0\x1B\0x", 4));  // a control: the row prints to the page's width
+    base::EJECT();
+    EXPECT_EQ(Printed(), Rows({"first", "\x1Bx" + std::string(19, ' '), std::string(14, ' ') + "012345"}))
+        << c.width << " x " << c.lines;
+    platform::FileErase(sink_.file);
+  }
+  // The next page takes the new size.
+  base::PageWidth = 4;
+  base::PageLines = 2;
+  base::AtPrint(1, 2, "abcdefg");
+  base::EJECT();
+  EXPECT_EQ(Printed(), Rows({"", "abcd"}));
 }
 
 TEST_F(PageBuffer, EmptyPagePrintsItsLinesAsEmptyLines) {
