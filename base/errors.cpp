@@ -153,6 +153,31 @@ std::string CodeField(std::uint16_t code) {
   return digits;
 }
 
+// The screen rows that writing text and a line end takes from column 1 of
+// an 80-column window: a row per line end, and one more each time a line
+// runs past the last column (the cursor then goes on to the next row at
+// once, so a line of exactly 80 characters takes two rows). The control
+// characters move the cursor as the window's writes do.
+int RowsWritten(std::string_view text) {
+  int rows = 1, col = 1;
+  for (char ch : text) {
+    switch (static_cast<unsigned char>(ch)) {
+      case 7: break;
+      case 8:
+        if (col > 1) --col;
+        break;
+      case 10: ++rows; break;
+      case 13: col = 1; break;
+      default:
+        if (++col > 80) {
+          col = 1;
+          ++rows;
+        }
+    }
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::string_view ErrorText(std::uint16_t code) {
@@ -186,10 +211,14 @@ void ShowErrorAndHalt() {
   const std::string_view text = ErrorText(ErrorCode);
   platform::WriteLn("\x07");
 
-  int lines = 1;
-  for (char c : ErrorMsg) {
-    if (c == '\n') ++lines;
-  }
+  std::string heading = "Error # " + CodeField(ErrorCode) + " (";
+  heading.append(text);
+  heading += ")";
+
+  // The rows of the message, and those of a heading too wide for one row:
+  // long messages (paths are never cut) and long error texts wrap, and the
+  // window must hold every row, or the first ones scroll away.
+  int lines = RowsWritten(ErrorMsg) + RowsWritten(heading) - 1;
   if (WaitAfterError) ++lines;
 
   // A window that does not fit leaves the whole screen as the window.
@@ -204,9 +233,6 @@ void ShowErrorAndHalt() {
 
   platform::WriteLn();
   platform::WriteLn("Program halted.");
-  std::string heading = "Error # " + CodeField(ErrorCode) + " (";
-  heading.append(text);
-  heading += ")";
   platform::WriteLn(heading);
   platform::WriteLn(TakeErrorMsg());
 

@@ -77,11 +77,14 @@ check_end 20
 # 2. The display waits for a key, then halts.
 start_case waitafter --wait-after 1019 "No memo field in ASSETS [EditMemo]"
 if wait_for_screen "Press any key to continue."; then
-  # The heading is wider than 80 columns and wraps, so the window scrolls up
-  # by a row when the dash line fills its last row, as on the PC.
-  [ "$(row 1)" = "Program halted." ] || fail "row 1 is '$(row 1)'"
-  row 2 | grep -qF "Error # 1019 (Invalid memo operation: database not open" || fail "row 2 is '$(row 2)'"
-  T capture-pane -p -t "main:$case" | grep -qxF "No memo field in ASSETS [EditMemo]" || fail "message not shown"
+  # The heading is wider than 80 columns and wraps onto a second row; the
+  # window counts it, so the empty first row and "Program halted." stay.
+  [ "$(row 1)" = "" ] || fail "row 1 is '$(row 1)'"
+  [ "$(row 2)" = "Program halted." ] || fail "row 2 is '$(row 2)'"
+  row 3 | grep -qF "Error # 1019 (Invalid memo operation: database not open" || fail "row 3 is '$(row 3)'"
+  [ "$(row 5)" = "No memo field in ASSETS [EditMemo]" ] || fail "message row is '$(row 5)'"
+  [ "$(row 6)" = "Press any key to continue." ] || fail "prompt row is '$(row 6)'"
+  [ "$(row 7)" = "$dashes" ] || fail "dash row is '$(row 7)'"
   [ ! -s "$work/$case/status" ] || fail "ended before a key was pressed"
   T send-keys -t "main:$case" x
 else

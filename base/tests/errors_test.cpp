@@ -250,6 +250,45 @@ TEST_F(ErrorDisplayTest, WaitAfterErrorAddsThePromptAndReadsEveryKey) {
   EXPECT_EQ(lines[28], "idle 2 keys 0");
 }
 
+TEST_F(ErrorDisplayTest, LongMessagesAndHeadingsKeepTheTopRowsAndTheWindowHoldsEveryRow) {
+  // A message runs on into the next rows; the window counts them, so the
+  // empty row, "Program halted." and the heading stay at the top. A line of
+  // exactly 80 characters goes on to the next row before its line end.
+  const std::string path = "/data/companies/" + std::string(200, 'p') + "/ASSETS.DBF";
+  struct {
+    std::uint16_t code;
+    std::string msg;
+    int headingRows, msgRows;
+  } cases[] = {
+      {2, std::string(79, 'a'), 1, 1},
+      {2, std::string(80, 'b'), 1, 2},
+      {2, std::string(160, 'c'), 1, 3},
+      {2, std::string(241, 'd'), 1, 4},
+      {2, "Failure to open " + path.substr(0, 239 - 16) + " [OpenDbf]", 1, 4},
+      {2, std::string(100, 'e') + "\r\n" + std::string(30, 'f'), 1, 3},
+      {1019, std::string(120, 'g'), 2, 2},  // its heading is 85 characters wide
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(RaiseInChild(c.code, c.msg, false), ::testing::ExitedWithCode(c.code & 0xFF), "");
+    const auto lines = ReadDump();
+    ASSERT_GE(lines.size(), 29u);
+    EXPECT_EQ(lines[0], Row("") + "|14") << c.msg.size();
+    EXPECT_EQ(lines[1], Row("Program halted.") + "|14") << c.msg.size();
+    std::string heading = "Error # " + std::string(c.code < 100 ? "  " : "") + std::to_string(c.code) + " (" +
+                          std::string(base::ErrorText(c.code)) + ")";
+    EXPECT_EQ(lines[2].substr(0, 80), Row(heading.substr(0, 80))) << c.msg.size();
+    const int msgTop = 2 + c.headingRows;
+    std::string shown;
+    for (int r = msgTop; r < msgTop + c.msgRows; ++r) shown += lines[static_cast<std::size_t>(r)].substr(0, 80);
+    EXPECT_NE(shown.find(c.msg.substr(0, 50)), std::string::npos) << c.msg.size();
+    const int dash = msgTop + c.msgRows;
+    EXPECT_EQ(lines[static_cast<std::size_t>(dash)], std::string(80, '-') + "|14") << c.msg.size();
+    EXPECT_EQ(lines[static_cast<std::size_t>(dash + 1)], Row("") + "|14") << c.msg.size();
+    EXPECT_EQ(lines[static_cast<std::size_t>(dash + 2)], std::string(80, 'X') + "|31") << c.msg.size();
+    EXPECT_EQ(lines[25], "cursor 1 " + std::to_string(dash + 3)) << c.msg.size();
+  }
+}
+
 TEST_F(ErrorDisplayTest, MessageTallerThanTheScreenUsesTheWholeScreen) {
   std::string msg;
   for (int i = 10; i < 40; ++i) msg += "L" + std::to_string(i) + "\r\n";
