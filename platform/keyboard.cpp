@@ -630,6 +630,12 @@ void LoadKeyScriptFromEnvironment() {
 
 ShiftState CurrentShiftState() { return K().shift; }
 
+namespace {
+std::uint8_t gKeyboardFlags = 0;
+}
+std::uint8_t KeyboardFlags() { return gKeyboardFlags; }
+void SetKeyboardFlags(std::uint8_t flags) { gKeyboardFlags = flags; }
+
 void EnableMouse(bool on) { SetTerminalMouseReporting(on); }
 
 bool MouseAvailable() { return TerminalInput(); }

@@ -79,6 +79,13 @@ void PushKeyScript(std::string_view script);
 struct ShiftState { bool shift = false, ctrl = false, alt = false, scrollLock = false; };
 ShiftState CurrentShiftState();
 
+// The BIOS keyboard flag byte as programs keep and restore it: the toggles in
+// the high four bits (Insert 80h, Caps Lock 40h, Num Lock 20h, Scroll Lock
+// 10h), the shift states in the low four. The terminal reports no toggles, so
+// it holds what was last written (0 at start) and changes no key's meaning.
+std::uint8_t KeyboardFlags();
+void SetKeyboardFlags(std::uint8_t flags);
+
 // Mouse reports are asked of the terminal only after EnableMouse(true). A
 // terminal that closes (end of input) ends the program as a hang-up (129).
 void EnableMouse(bool on);

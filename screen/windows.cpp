@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "screen/screen_library.h"
 
 namespace screen {
 
@@ -54,7 +55,11 @@ void WriteRun(long index, const platform::Cell* in, std::size_t count) {
   if (skip < count) platform::PutCells(static_cast<std::size_t>(index + static_cast<long>(skip)), in + skip, count - skip);
 }
 
-void ModuleExit() { base::ExitProc = gSavedExit; }
+// At every end: the screen libraries read from disk are freed.
+void ModuleExit() {
+  base::ExitProc = gSavedExit;
+  for (int slot = 1; slot <= kDiskLibSlots; ++slot) FreeScreenLib(slot);
+}
 
 }  // namespace
 
@@ -205,6 +210,7 @@ void SetWindowError(std::uint16_t code, std::string_view text) { base::SetBaseEr
 void ScreenKitInit() {
   // No retrace to wait for and no multitasker buffer: the cells are the video
   // buffer. The terminal's keys decode as an enhanced keyboard's.
+  for (DiskScreenLib*& slot : DiskScreenLibs) slot = nullptr;
   gSavedCursor = platform::CursorShape();
   EnhancedKeyboard = true;
   gSavedExit = base::ExitProc;

@@ -2,7 +2,8 @@
 # The sample company: make_company writes CONFIG.DBF with two companies and,
 # for each, an account master with every method and periods-per-year value,
 # an asset table with its empty memo file and an empty history table, all in
-# the shared record layouts; an independent reader (dbfread) reads them.
+# the shared record layouts, and the report's SELECTION.SQZ; an independent
+# reader (dbfread) reads the tables.
 set -euo pipefail
 
 tool="${DEPR_BINARY_DIR:?}/tools/make_company"
@@ -47,6 +48,10 @@ for company in config.records:
     check(len(history.records) == 0 and layout(history) == layout(assets), "empty history table")
 check(len(table("co", "ASSETS.DBF").records) == 36, "36 assets by default")
 check(len(table("big", "ASSETS.DBF").records) == 250, "--assets 250")
+sqz = os.path.join(work, "co", "SELECTION.SQZ")
+built = os.path.join(os.environ["DEPR_BINARY_DIR"], "tools", "screens", "SELECTION.SQZ")
+check(os.path.isfile(sqz) and open(sqz, "rb").read() == open(built, "rb").read(), "SELECTION.SQZ as the build wrote it")
+check(open(sqz, "rb").read(2) == b"S\x04", "SELECTION.SQZ is a type-4 screen image")
 if failures:
     print("FAIL: " + ", ".join(failures))
     sys.exit(1)

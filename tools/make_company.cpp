@@ -4,7 +4,8 @@
 //
 // CONFIG.DBF with two companies; for each, an account master with an account
 // of every depreciation method and every periods-per-year value, an asset
-// table (notes empty; the memo file beside it) and an empty history table.
+// table (notes empty; the memo file beside it) and an empty history table;
+// and SELECTION.SQZ, the depreciation report's selection screen.
 // Company 1 gets N assets (36 unless given), company 2 a handful.
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,10 @@
 #include "engine/record_update.h"
 #include "engine/table_use.h"
 #include "engine/work_area.h"
+#include "platform/files.h"
 #include "programs/common/records.h"
 #include "programs/common/table_layouts.h"
+#include "tools/selection_screen.h"
 
 namespace {
 
@@ -203,7 +206,12 @@ int main(int argc, char** argv) {
     WriteAssets(base + co.history + ".DBF", 0);
   }
   engine::CloseDatabases();
+  int handle = -1;
+  if (platform::FileCreate(base + "SELECTION.SQZ", handle) != 0 ||
+      platform::FileWrite(handle, tools::SelectionScreen, tools::SelectionScreenSize) != 0 ||
+      platform::FileClose(handle) != 0)
+    Fail("writing " + base + "SELECTION.SQZ");
   std::cout << "make_company: wrote " << dir << " (CONFIG.DBF, 2 companies, " << assets << " assets in "
-            << companies[0].assets << ".DBF)\n";
+            << companies[0].assets << ".DBF, SELECTION.SQZ)\n";
   return 0;
 }
