@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "screen/form_settings.h"
 #include "screen/get_defs.h"
+#include "screen/read_gets.h"
 
 namespace screen {
 
@@ -34,12 +35,14 @@ void SayGet4Init() {
     base::ExitProc = SayGet4Exit;
     Chained = true;
   }
+  KeyProcs.fill(nullptr);
   for (GetLevelEntry& level : GetLevels) {
     level.HasTable = false;
     level.Gets.clear();
     level.OuterEditText = nullptr;
   }
   GetLevel = 1;
+  SGNextField = 0;
   GetLevels[1].HasTable = true;
   GetLevels[1].Gets.reserve(kMaxGets);
   GetsToSayAfterRead = true;

@@ -22,6 +22,7 @@
 #include "screen/forms_init.h"
 #include "screen/get_defs.h"
 #include "screen/picture.h"
+#include "screen/read_gets.h"
 
 namespace forms_test {
 
