@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/tests/headless_screen.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/video.h"
 #include "screen/screen_menu.h"
 #include "screen/sqz_image.h"
@@ -252,6 +253,29 @@ TEST_F(SqzImage, AWindowMovedPastTheScreenEdgeIsCutThere) {
     // Nothing ran on into the next row.
     if (row < 25) { EXPECT_EQ(At(1, row + 1), kBack); }
   }
+}
+
+TEST_F(SqzImage, AFullScreenStaysInPlaceWhenMovedAndThenKeepsItsSpareLineUnpainted) {
+  Bytes stream;
+  for (int i = 0; i < 7; ++i) stream = Cat({stream, RunOf(255, 'm', 0x4E)});
+  stream = Cat({stream, RunOf(135, 'm', 0x4E)});
+  screen::ScreenAtRow = 5;
+  screen::ScreenAtCol = 5;
+  screen::AutoPush = true;
+  Show(Type3({2, 1, 25, 80}, stream, 0, 3));
+  screen::AutoPush = false;
+  ASSERT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(At(1, 2), MakeCell('m', 0x4E));
+  EXPECT_EQ(At(80, 25), MakeCell('m', 0x4E));
+  EXPECT_EQ(At(1, 1), kBack);  // no spare line while a move was asked for
+  // The pushed area moved: popping it puts back the cells from row 5, column 5 on.
+  ASSERT_NE(screen::WindowStackTop(), nullptr);
+  EXPECT_EQ(screen::WindowStackTop()->Y1, 5);
+  EXPECT_EQ(screen::WindowStackTop()->X1, 5);
+  screen::PopWindow();
+  EXPECT_EQ(At(5, 5), kBack);
+  EXPECT_EQ(At(4, 5), MakeCell('m', 0x4E));
+  EXPECT_EQ(screen::ScreenAtRow, 255);
 }
 
 TEST_F(SqzImage, ATypeThreeWindowKeepsItsRowsUnlessNoSpareLineIsKept) {
@@ -527,6 +551,23 @@ TEST_F(SqzFile, AShortTypeThreeWindowLoadsAndATypeFourFormLoadsWithoutItsFieldAr
   screen::ShowSqzFile((dir / "form").string());
   EXPECT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
   EXPECT_EQ(At(9, 10), MakeCell('u', 0x4F));
+}
+
+TEST_F(SqzFile, TooLittleMemoryIsReportedAndDrawsNothing) {
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> cells(40, {'f', 0x2E});
+  Write("M.SQZ", Type3({4, 4, 4, 43}, Lit(cells)));  // 94 bytes
+  const auto before = Snapshot();
+  for (std::size_t avail : {std::size_t{20}, std::size_t{40}}) {  // not the header, not the image
+    platform::SetMaxAvail(avail);
+    base::ErrorCode = 0;
+    screen::ShowSqzFile((dir / "M.SQZ").string());
+    platform::SetMaxAvail(platform::kDefaultMaxAvail);
+    EXPECT_EQ(base::ErrorCode, 217) << avail;
+    std::string name = (dir / "M.SQZ").string();
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(base::ErrorMsg, "Insufficient Memory  to load SQZ file from " + name);
+    EXPECT_EQ(Snapshot(), before);
+  }
 }
 
 TEST_F(SqzFile, LoadSqzDataReadsTheBytesOrReportsWhyNot) {
