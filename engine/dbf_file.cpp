@@ -44,6 +44,19 @@ bool ValidType(char t) {
   return t == 'C' || t == 'D' || t == 'F' || t == 'L' || t == 'M' || t == 'N';
 }
 
+// The widths a field of each type may have: a character field 1 to 254, a
+// logical field 1, a memo field 10, a date or number field at least 1.
+bool ValidWidth(const FieldDescriptor& f) {
+  switch (f.Type) {
+    case 'C': return f.Len >= 1 && f.Len <= 254;
+    case 'L': return f.Len == 1;
+    case 'M': return f.Len == 10;
+    default: return f.Len >= 1;
+  }
+}
+
+bool DeletionByte(std::uint8_t b) { return b == ' ' || b == '*'; }
+
 std::int64_t RecordPos(const WorkArea& a, std::int64_t n) {
   return static_cast<std::int64_t>(a.HeaderLen) + (n - 1) * static_cast<std::int64_t>(a.RecLen);
 }
@@ -163,6 +176,10 @@ void OpenDbf(WorkArea& a) {
       return RefuseOpen(a, 211, "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + a.Path +
                                      " is not a valid field type.");
     }
+    if (!ValidWidth(f)) {
+      return Damaged(a, "field " + f.Name + " [" + std::string(1, f.Type) + "] has the width " +
+                            std::to_string(f.Len));
+    }
     offset += f.Len;
     a.Fields.push_back(f);
     pos += descStep;
@@ -179,6 +196,18 @@ void OpenDbf(WorkArea& a) {
   if (a.Count < 0) return Damaged(a, "negative record count");
   if (static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(a.Count) * a.RecLen > fileSize)
     return Damaged(a, "the record count runs past the end of the file");
+  // Every record starts with its deletion byte: a header length that is off
+  // would have every record read shifted.
+  for (std::int32_t n : {std::int32_t{1}, a.Count}) {
+    if (a.Count == 0) break;
+    std::uint8_t b = 0;
+    std::size_t one = 0;
+    rc = platform::FileSeek(a.File, RecordPos(a, n));
+    if (rc == 0) rc = platform::FileRead(a.File, &b, 1, one);
+    if (rc != 0) return RefuseOpen(a, static_cast<std::uint16_t>(rc), "Error reading " + a.Path);
+    if (one != 1 || !DeletionByte(b))
+      return Damaged(a, "record " + std::to_string(n) + " does not start with a deletion mark");
+  }
   if (a.Count > 0) {
     a.RecNo = 1;
     a.Eof = a.Bof = false;
@@ -213,6 +242,11 @@ void GetDbfRecord(WorkArea& a, std::int32_t n) {
   if (rc == 0 && got < a.RecLen) rc = 213;
   if (rc != 0) {
     SetDbfError(static_cast<std::uint16_t>(rc), where());
+    return;
+  }
+  if (!DeletionByte(scratch[0])) {
+    SetDbfError(222, a.Path + " is a damaged table: record " + std::to_string(n) +
+                         " does not start with a deletion mark. [GetDbfRecord]");
     return;
   }
   std::memcpy(a.RecBuf.data(), scratch.data(), a.RecLen);

@@ -1,11 +1,12 @@
 #include "engine/record_image.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "base/date_math.h"
 #include "base/national.h"
@@ -53,25 +54,55 @@ std::string_view SkipLeadingBlanks(std::string_view s) {
   return s.substr(i);
 }
 
-double ReadReal(std::string_view text) {
+// The number a field's text holds; false (and 0) when the text after its
+// leading blanks is not wholly a number.
+bool ParseReal(std::string_view text, double& v) {
+  v = 0.0;
   std::string_view s = SkipLeadingBlanks(text);
-  if (!IsDecimalText(s, true)) return 0.0;
+  if (!IsDecimalText(s, true)) return false;
   if (s[0] == '+') s.remove_prefix(1);
-  double v = 0.0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0.0;
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+    v = 0.0;
+    return false;
+  }
+  return true;
+}
+
+bool ParseInteger(std::string_view text, std::int32_t& v) {
+  v = 0;
+  std::string_view s = SkipLeadingBlanks(text);
+  if (!IsDecimalText(s, false)) return false;
+  if (s[0] == '+') s.remove_prefix(1);
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+    v = 0;
+    return false;
+  }
+  return true;
+}
+
+double ReadReal(std::string_view text) {
+  double v;
+  ParseReal(text, v);
   return v;
 }
 
 std::int32_t ReadInteger(std::string_view text) {
-  std::string_view s = SkipLeadingBlanks(text);
-  if (!IsDecimalText(s, false)) return 0;
-  if (s[0] == '+') s.remove_prefix(1);
-  std::int32_t v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0;
+  std::int32_t v;
+  ParseInteger(text, v);
   return v;
 }
+
+bool AllBlank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ') return false;
+  return true;
+}
+
+// A date text that stands for no date: blanks, or the zeros some writers
+// store for an empty date.
+bool BlankDateText(std::string_view t) { return AllBlank(t) || t == "00000000"; }
 
 // Writes text right-aligned in the field, or asterisks when it does not fit.
 void PutRightAligned(std::uint8_t* field, std::size_t len, std::string_view text) {
@@ -100,14 +131,23 @@ char DateSeparator(int format) {
   }
 }
 
-// Centuries read. A two-digit image cannot tell 1975 from 2075, and a new
-// two-digit year takes the window's century (00-77 20xx, 78-99 19xx). So that
-// a record image read from one table and written to another (an asset moved
-// to history) keeps the dates it was read with, every date read whose stored
-// century is not the window's is remembered by its two-digit text (YYMMDD);
-// the last read of a text decides.
-std::unordered_map<std::string, std::string> ReadCenturies;
-constexpr std::size_t kMaxReadCenturies = 4096;
+// Dates of the records last read. A two-digit image cannot tell 1975 from
+// 2075, and a new two-digit year takes the window's century (00-77 20xx,
+// 78-99 19xx). So that a record read from one table and written to another
+// (an asset moved to history) keeps its dates, each area remembers the date
+// texts of the record last read there, field by field; a new two-digit date
+// whose field, at the same field number, holds the same date in such a record
+// takes that record's century (the latest read wins). A date typed or
+// computed into another field, or after another record was read, takes the
+// window's. A record written back over itself keeps its own text's century.
+struct ReadDates {
+  const WorkArea* area = nullptr;  // the area's record when the dates were read
+  std::string path;
+  std::uint64_t serial = 0;        // order of the reads
+  std::vector<std::array<char, 8>> texts;  // per field; blanks for other types
+};
+std::array<ReadDates, 36> readDates;
+std::uint64_t readSerial = 0;
 
 // The full year the window gives a two-digit year.
 int WindowYear(const char* yy) {
@@ -115,23 +155,42 @@ int WindowYear(const char* yy) {
   return base::CenturyOfYear(y) + y;
 }
 
-void NoteCenturyRead(const char* t) {
-  if (!IsDigits(std::string_view(t, 8))) return;
-  std::string key(t + 2, 6);
-  int stored = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
-  if (stored == WindowYear(t + 2)) {
-    if (!ReadCenturies.empty()) ReadCenturies.erase(key);
+void NoteDatesRead(const WorkArea& a, const std::uint8_t* raw) {
+  unsigned n = base::CurrentArea;
+  if (n >= readDates.size()) return;
+  bool any = false;
+  for (const FieldDescriptor& f : a.Fields)
+    if (f.Type == 'D') any = true;
+  ReadDates& r = readDates[n];
+  if (!any) {
+    r.area = nullptr;
     return;
   }
-  if (ReadCenturies.size() >= kMaxReadCenturies) ReadCenturies.clear();
-  ReadCenturies[key] = std::string(t, 2);
+  r.area = &a;
+  if (r.path != a.Path) r.path = a.Path;
+  r.serial = ++readSerial;
+  r.texts.resize(a.Fields.size());
+  for (std::size_t i = 0; i < a.Fields.size(); ++i) {
+    const FieldDescriptor& f = a.Fields[i];
+    std::array<char, 8>& t = r.texts[i];
+    t.fill(' ');
+    if (f.Type == 'D') std::memcpy(t.data(), raw + f.Offset, std::min<std::size_t>(f.Len, 8));
+  }
 }
 
-// The century of a new two-digit date YYMMDD: the one it was last read with,
-// else the window's.
-std::string NewDateCentury(const std::string& yymmdd) {
-  auto it = ReadCenturies.find(yymmdd);
-  if (it != ReadCenturies.end()) return it->second;
+// The century (two digits) of the new two-digit date yymmdd written into
+// field number index: that of the latest record read holding the same date
+// in that field, else the window's.
+std::string NewDateCentury(const std::string& yymmdd, std::size_t index) {
+  const ReadDates* best = nullptr;
+  for (unsigned n = 1; n < readDates.size(); ++n) {
+    const ReadDates& r = readDates[n];
+    if (r.area == nullptr || Areas[n] != r.area || r.area->Path != r.path) continue;
+    if (index >= r.texts.size() || (best != nullptr && r.serial < best->serial)) continue;
+    std::string_view t(r.texts[index].data(), 8);
+    if (IsDigits(t) && t.substr(2) == yymmdd) best = &r;
+  }
+  if (best != nullptr) return std::string(best->texts[index].data(), 2);
   return std::to_string(WindowYear(yymmdd.data()) / 100);
 }
 
@@ -140,10 +199,7 @@ std::string DateImage(std::string_view stored) {
   char t[8];
   std::memset(t, ' ', 8);
   std::memcpy(t, stored.data(), std::min<std::size_t>(stored.size(), 8));
-  bool blank = true;
-  for (char c : t)
-    if (c != ' ') blank = false;
-  if (!blank && !base::CenturyOn) NoteCenturyRead(t);
+  bool blank = BlankDateText(std::string_view(t, 8));
   int format = base::DateFormat;
   char sep = DateSeparator(format);
   std::string year = base::CenturyOn ? std::string(t, 4) : std::string(t + 2, 2);
@@ -163,9 +219,39 @@ bool BlankDateImage(std::string_view s) {
   return true;
 }
 
-// Stored text (8 characters) of a date image; old is the field's text before
-// the write, whose century stays when the two-digit date did not change.
-std::string DateStored(std::string_view s, std::string_view old) {
+// The field's text is one this engine reads as it stands: a number (or
+// blanks) in a number or memo field, a logical letter, a date that does not
+// read as the blank date unless it is one. Only such a text is kept when the
+// value it reads as is written back unchanged; anything else (asterisks or
+// garbage that read as 0, false or no date) is written in the engine's form,
+// so that a value a program sets is never lost to it. A date field's other
+// texts read as images no program makes up, and are kept.
+bool WellFormed(const FieldDescriptor& f, std::string_view text) {
+  switch (f.Type) {
+    case 'N': case 'F': case 'M': {
+      if (AllBlank(text)) return true;
+      if (f.Type != 'M' && f.Dec > 0) {
+        double v;
+        return ParseReal(text, v);
+      }
+      std::int32_t v;
+      return ParseInteger(text, v);
+    }
+    case 'D': {
+      if (BlankDateText(text)) return true;
+      std::string_view t = text.substr(0, 8);
+      std::string image = DateImage(t);
+      return !BlankDateImage(image);
+    }
+    case 'L': return text.size() == 1 && std::string_view("TtYyFfNn? ").find(text[0]) != std::string_view::npos;
+    default: return true;
+  }
+}
+
+// Stored text (8 characters) of a date image for field number index; old is
+// the field's text before the write, whose century stays when the two-digit
+// date did not change.
+std::string DateStored(std::string_view s, std::string_view old, std::size_t index) {
   if (BlankDateImage(s)) return std::string(8, ' ');
   std::size_t n = base::CenturyOn ? 4 : 2;
   auto part = [&](std::size_t pos1, std::size_t count) -> std::string {
@@ -188,7 +274,7 @@ std::string DateStored(std::string_view s, std::string_view old) {
     if (old.size() >= 8 && IsDigits(old.substr(0, 8)) && old.substr(2, 6) == joined)
       joined = std::string(old.substr(0, 2)) + joined;
     else
-      joined = NewDateCentury(joined) + joined;
+      joined = NewDateCentury(joined, index) + joined;
   }
   return joined.substr(0, 8);
 }
@@ -253,6 +339,7 @@ void UnpackRecord() {
     UnpackField(f, raw, img + pos);
     pos += ImageBytes(f);
   }
+  NoteDatesRead(*a, raw);
 }
 
 namespace {
@@ -265,15 +352,20 @@ void PackImage(bool keepText) {
   raw[0] = img[0] != 0 ? '*' : ' ';
   std::size_t pos = 1;
   std::uint8_t stored[260];
-  for (const FieldDescriptor& f : a->Fields) {
+  for (std::size_t index = 0; index < a->Fields.size(); ++index) {
+    const FieldDescriptor& f = a->Fields[index];
     std::uint8_t* field = raw + f.Offset;
     const std::uint8_t* p = img + pos;
     // Kept text: a value the program did not change keeps the text the
-    // buffer holds (its century, its own number form, whatever its width).
-    if (keepText) UnpackField(f, raw, stored);
-    if (keepText && std::memcmp(stored, p, ImageBytes(f)) == 0) {
-      pos += ImageBytes(f);
-      continue;
+    // buffer holds (its century, its own number form, whatever its width),
+    // when that text is well formed.
+    std::string_view text(reinterpret_cast<const char*>(field), f.Len);
+    if (keepText && WellFormed(f, text)) {
+      UnpackField(f, raw, stored);
+      if (std::memcmp(stored, p, ImageBytes(f)) == 0) {
+        pos += ImageBytes(f);
+        continue;
+      }
     }
     switch (f.Type) {
       case 'C': {
@@ -285,7 +377,7 @@ void PackImage(bool keepText) {
       case 'D': {
         std::size_t n = std::min<std::size_t>({std::size_t{p[0]}, std::size_t{10}, std::size_t{f.Len + 2u}});
         std::string old = keepText ? std::string(reinterpret_cast<const char*>(field), f.Len) : std::string();
-        std::string stored = DateStored(std::string_view(reinterpret_cast<const char*>(p + 1), n), old);
+        std::string stored = DateStored(std::string_view(reinterpret_cast<const char*>(p + 1), n), old, index);
         std::size_t m = std::min<std::size_t>(stored.size(), f.Len);
         std::memcpy(field, stored.data(), m);
         std::memset(field + m, ' ', f.Len - m);

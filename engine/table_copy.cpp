@@ -1,5 +1,6 @@
 #include "engine/table_copy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,59 @@ namespace {
 void WriteCount(int x, int y, long copied) {
   platform::GotoXY(x, y);
   platform::Write(std::to_string(copied) + " Records copied.");
+}
+
+// Where each field stands in an area's native image and in its raw record.
+struct FieldPlace {
+  std::size_t image = 0;  // offset in the image
+  std::size_t bytes = 0;  // image bytes
+};
+
+// The image places of the current area's fields.
+std::vector<FieldPlace> ImagePlaces() {
+  WorkArea& a = *CurrentWorkArea();
+  std::vector<FieldPlace> out(a.Fields.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i].image = static_cast<std::size_t>(static_cast<std::uint8_t*>(FieldAddress(static_cast<std::uint8_t>(i + 1))) - a.UserBuf);
+    std::size_t end = i + 1 < out.size()
+                          ? static_cast<std::size_t>(static_cast<std::uint8_t*>(FieldAddress(static_cast<std::uint8_t>(i + 2))) - a.UserBuf)
+                          : a.UserSize;
+    out[i].bytes = end - out[i].image;
+  }
+  return out;
+}
+
+// The source's record, image and raw text, field by field into the target's
+// layout: the target's fields are the source's, but a date field of another
+// width than 8 is 8 wide there (so is its image string), a logical field 1
+// and a memo field 10.
+void CopyRecord(const WorkArea& src, const std::vector<FieldPlace>& from, WorkArea& dst,
+                const std::vector<FieldPlace>& to) {
+  dst.UserBuf[0] = src.UserBuf[0];
+  dst.RecBuf[0] = src.RecBuf[0];
+  for (std::size_t i = 0; i < src.Fields.size() && i < dst.Fields.size(); ++i) {
+    const std::uint8_t* in = src.UserBuf + from[i].image;
+    std::uint8_t* out = dst.UserBuf + to[i].image;
+    char type = src.Fields[i].Type;
+    if (type == 'C' || type == 'D') {
+      // A string with its length byte: as much of it as the target holds.
+      std::size_t room = to[i].bytes - 1;
+      std::size_t n = std::min<std::size_t>({in[0], from[i].bytes - 1, room});
+      out[0] = static_cast<std::uint8_t>(n);
+      std::memcpy(out + 1, in + 1, n);
+      std::memset(out + 1 + n, 0, room - n);
+    } else {
+      std::memset(out, 0, to[i].bytes);
+      std::memcpy(out, in, std::min(from[i].bytes, to[i].bytes));
+    }
+    // The text as the source holds it, so that what did not change (a
+    // date's century, another program's number form) carries over.
+    const FieldDescriptor& fs = src.Fields[i];
+    const FieldDescriptor& ft = dst.Fields[i];
+    std::size_t n = std::min(fs.Len, ft.Len);
+    std::memcpy(dst.RecBuf.data() + ft.Offset, src.RecBuf.data() + fs.Offset, n);
+    std::memset(dst.RecBuf.data() + ft.Offset + n, ' ', ft.Len - n);
+  }
 }
 
 std::int64_t FieldPos(const WorkArea& a, std::int32_t n, std::uint8_t field) {
@@ -71,26 +125,25 @@ void CopyTo(std::string_view name, FilterProc condition) {
     base::CurrentArea = source;
     return;
   }
-  // Byte offset of each memo field in the native image.
-  std::vector<std::size_t> memoOffsets;
-  for (std::uint8_t f = 1; src.HasMemo && f <= src.FieldCount; ++f)
-    if (src.Fields[f - 1].Type == 'M')
-      memoOffsets.push_back(static_cast<std::size_t>(static_cast<std::uint8_t*>(FieldAddress(f)) - src.UserBuf));
+  const std::vector<FieldPlace> from = ImagePlaces();
+  base::CurrentArea = kCopyArea;
+  const std::vector<FieldPlace> to = ImagePlaces();
+  base::CurrentArea = source;
   long copied = 0;
   if (TalkOn) WriteCount(x, y, copied);
   if (condition == nullptr) GoTop();
   bool holds = condition == nullptr || condition();
   bool failed = base::ErrorCode != 0;
   while (!failed && holds && !dEOF()) {
-    std::memcpy(dst->UserBuf, src.UserBuf, src.UserSize);
-    // The date texts as the source holds them, so that centuries carry over.
-    std::memcpy(dst->RecBuf.data(), src.RecBuf.data(), std::min(dst->RecBuf.size(), src.RecBuf.size()));
+    CopyRecord(src, from, *dst, to);
     base::CurrentArea = kCopyArea;
-    for (std::size_t off : memoOffsets) {
+    for (std::size_t i = 0; src.HasMemo && i < src.Fields.size(); ++i) {
+      if (src.Fields[i].Type != 'M') continue;
       std::int32_t block;
-      std::memcpy(&block, src.UserBuf + off, 4);
+      std::memcpy(&block, src.UserBuf + from[i].image, 4);
       std::int32_t copy = MemoHooks.CopyMemo(src, block);
-      std::memcpy(dst->UserBuf + off, &copy, 4);
+      std::memcpy(dst->UserBuf + to[i].image, &copy, 4);
+      if (base::ErrorCode != 0) break;
     }
     if (base::ErrorCode == 0) {
       PackRecord();

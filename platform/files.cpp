@@ -86,6 +86,14 @@ void SplitPath(const std::string& path, std::string& dir, std::string& base) {
 std::string DirForOpen(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
 
 // ENOENT means "path not found" (3) when the directory itself is missing.
+// A write refused by the handle: 5 (access denied) when it is open but not
+// for writing (a table opened read-only), 6 when it is no open handle at all.
+int WriteRefused(int handle) {
+  int flags = ::fcntl(handle, F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return 5;
+  return 6;
+}
+
 int OpenError(int err, const std::string& path) {
   if (err == ENOENT) {
     std::string dir, base;
@@ -236,7 +244,7 @@ int FileWrite(int handle, const void* buf, std::size_t count) {
     ssize_t n = ::write(handle, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      result = errno == EBADF ? 6 : errno == EACCES || errno == EPERM ? 5 : 101;
+      result = errno == EBADF ? WriteRefused(handle) : errno == EACCES || errno == EPERM ? 5 : 101;
       break;
     }
     if (n == 0) {
@@ -278,7 +286,8 @@ int FileSize(int handle, std::int64_t& size) {
 int FileTruncate(int handle, std::int64_t size) {
   if (handle < 0) return 6;
   if (size < 0) return 131;
-  if (::ftruncate(handle, static_cast<off_t>(size)) != 0) return errno == EBADF ? 6 : errno == EINVAL ? 5 : 101;
+  if (::ftruncate(handle, static_cast<off_t>(size)) != 0)
+    return errno == EBADF ? WriteRefused(handle) : errno == EINVAL ? 5 : 101;
   return 0;
 }
 

@@ -96,6 +96,9 @@ void InstallSignalHandlers() {
   ign.sa_handler = SIG_IGN;
   sigemptyset(&ign.sa_mask);
   sigaction(SIGPIPE, &ign, nullptr);
+  // A file-size limit makes the write that passes it fail (a write fault)
+  // instead of killing the program halfway through a record.
+  sigaction(SIGXFSZ, &ign, nullptr);
 }
 
 void HoldSignals() { ++g_hold; }

@@ -38,7 +38,8 @@ int PendingSignal();
 bool SignalsHeld();
 
 // A normal return from main (or exit()) runs the exit runner and puts the
-// terminal back too; the exit status is then main's. SIGPIPE is ignored (a
-// closed pipe is a write fault). Halt flushes C stdio before it ends.
+// terminal back too; the exit status is then main's. SIGPIPE and SIGXFSZ are
+// ignored (a closed pipe or a file past the size limit is a write fault). Halt
+// flushes C stdio before it ends.
 
 }  // namespace platform

@@ -208,6 +208,92 @@ TEST_F(DbfFileTest, DamagedHeadersAreRefusedWithTheirCodes) {
   }
 }
 
+// A field width that its type does not allow is a damaged table: refused at
+// open, the file untouched. Other widths of dates and numbers open.
+TEST_F(DbfFileTest, FieldWidthsTheirTypeDoesNotAllowAreRefusedAtOpen) {
+  std::string good = ReadBytes(FiveRows());
+  std::string path = Path("five.dbf");
+  // Descriptors: NAME C(10) at 32, AMOUNT N(8,2) at 64, QTY N(5,0) at 96.
+  auto field = [&](int n, char type, int width) {
+    std::string s = good;
+    s[32 * n + 11] = type;
+    s[32 * n + 16] = static_cast<char>(width);
+    return s;
+  };
+  struct Case { const char* what; std::string bytes; std::string refused; } cases[] = {
+      {"logical of 10", field(1, 'L', 10), "field NAME [L] has the width 10"},
+      {"logical of 5", field(3, 'L', 5), "field QTY [L] has the width 5"},
+      {"memo of 5", field(3, 'M', 5), "field QTY [M] has the width 5"},
+      {"character of 0", field(1, 'C', 0), "field NAME [C] has the width 0"},
+      {"character of 255", field(1, 'C', 255), "field NAME [C] has the width 255"},
+      {"date of 0", field(1, 'D', 0), "field NAME [D] has the width 0"},
+      {"number of 0", field(2, 'N', 0), "field AMOUNT [N] has the width 0"},
+      {"memo of 10", field(1, 'M', 10), ""},
+      {"date of 5", field(3, 'D', 5), ""},
+      {"float of 8", field(2, 'F', 8), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, c.bytes);
+    base::ErrorCode = 0;
+    engine::USE(path, nullptr, 0);
+    if (c.refused.empty()) {
+      EXPECT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+      EXPECT_NE(engine::CurrentWorkArea(), nullptr);
+      engine::USE("", nullptr, 0);
+      continue;
+    }
+    EXPECT_EQ(base::ErrorCode, 222);
+    EXPECT_EQ(base::ErrorMsg, path + " is a damaged table: " + c.refused + ". [OpenDbf]");
+    EXPECT_EQ(engine::CurrentWorkArea(), nullptr);
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+}
+
+// A header length one too large would read every record one byte shifted:
+// a record whose first byte is neither a blank nor '*' is a damaged table,
+// refused at open when it is the first or the last record, and at the read
+// otherwise, with the current record kept.
+TEST_F(DbfFileTest, ARecordWithoutItsDeletionMarkIsADamagedTable) {
+  const std::string path = Path("five.dbf");
+  MakeSmall("five.dbf", {{false, " one", 1, 1}, {false, "two", 2, 2}, {false, "three", 3, 3},
+                         {false, "four", 4, 4}, {false, " five", 5, 5}});
+  std::string good = ReadBytes(path);
+  ASSERT_EQ(good[8], '\x81');  // header length 129
+  std::string shifted = good;
+  shifted[8] = '\x82';
+  WriteBytes(path, shifted);
+  engine::USE(path, nullptr, 0);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;  // records 1 and 5 start with blanks
+  engine::GO(2);
+  EXPECT_EQ(base::ErrorCode, 222);
+  EXPECT_EQ(base::ErrorMsg, path + " is a damaged table: record 2 does not start with a deletion mark. [GetDbfRecord]");
+  EXPECT_EQ(engine::RecNo(), 1);
+  engine::USE("", nullptr, 0);
+  struct Case { const char* what; std::size_t at; char byte; std::int32_t record; } cases[] = {
+      {"the first record", 129, 'x', 1}, {"the last record", 129 + 4 * 24, '\0', 5}, {"a deletion mark of '+'", 129 + 2 * 24, '+', 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = good;
+    bytes[c.at] = c.byte;
+    WriteBytes(path, bytes);
+    base::ErrorCode = 0;
+    engine::USE(path, nullptr, 0);
+    if (c.record == 0) {
+      ASSERT_EQ(base::ErrorCode, 0);
+      engine::GO(3);
+      EXPECT_EQ(base::ErrorCode, 222);
+      EXPECT_EQ(engine::RecNo(), 1);
+      engine::USE("", nullptr, 0);
+      continue;
+    }
+    EXPECT_EQ(base::ErrorCode, 222);
+    EXPECT_EQ(base::ErrorMsg, path + " is a damaged table: record " + std::to_string(c.record) +
+                                  " does not start with a deletion mark. [OpenDbf]");
+    EXPECT_EQ(engine::CurrentWorkArea(), nullptr);
+  }
+}
+
 TEST_F(DbfFileTest, VersionByteTellsTheMemoFileAndSurvivesHeaderUpdates) {
   std::string path = FiveRows();
   for (std::uint8_t version : {0x03, 0x83, 0x8B}) {

@@ -198,6 +198,47 @@ TEST_F(RecordImageTest, UnchangedValuesKeepTheTextTheFileHolds) {
   EXPECT_EQ(Raw(7), "    1.00");
 }
 
+// Asterisks or garbage read as 0 (or false); a program that sets that value
+// (the year-end roll-over zeroes the year's depreciation) gets it written,
+// while a well-formed text of the same value stays as it is.
+TEST_F(RecordImageTest, OnlyAWellFormedTextIsKeptForTheValueItReadsAs) {
+  struct Case {
+    int field;
+    const char* stored;
+    double value;        // set into the image before the write
+    const char* written;  // the field's text after the write
+  } cases[] = {
+      {3, "************", 0, "        0.00"},  // asterisks: a number too wide for the field
+      {3, "   12.5 abc ", 0, "        0.00"},
+      {4, "   12.50", 0, "       0"},          // a point in a field without decimals
+      {4, "99999999", 99999999, "99999999"},
+      {4, "  1x    ", 0, "       0"},
+      {6, "X", 0, "F"},
+      {6, "?", 0, "?"},                        // unknown, read as false
+      {3, "      12.500", 12.5, "      12.500"},
+      {4, "   +0042", 42, "   +0042"},
+      {3, "            ", 0, "            "},  // a blank number reads 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("field ") + std::to_string(c.field) + " holding \"" + c.stored + "\"");
+    SetRaw(c.field, c.stored);
+    engine::UnpackRecord();
+    if (c.field == 3) SetReal(F(3), c.value);
+    if (c.field == 4) SetInt(F(4), static_cast<std::int32_t>(c.value));
+    if (c.field == 6) *static_cast<std::uint8_t*>(F(6)) = c.value != 0;
+    engine::PackRecord();
+    EXPECT_EQ(Raw(c.field), c.written);
+  }
+  // A memo field holding garbage gets the engine's form of no memo.
+  SetRaw(5, "  garbage ");
+  engine::UnpackRecord();
+  ASSERT_EQ(GetInt(F(5)), 0);
+  engine::PackRecord();
+  EXPECT_NE(Raw(5), "  garbage ");
+  engine::UnpackRecord();
+  EXPECT_EQ(GetInt(F(5)), 0);
+}
+
 TEST_F(RecordImageTest, DeletionFlagBothWays) {
   Area().RecBuf[0] = '*';
   engine::UnpackRecord();
@@ -235,13 +276,13 @@ TEST_F(RecordImageTest, FieldQueriesCheckTheFieldNumber) {
 }
 
 TEST_F(RecordImageTest, FieldsOfUnexpectedWidthsReadAndKeepTheirText) {
-  // Made as C(6), C(3), N(1,0), then turned by hand into D(6), L(3), N(1,3).
-  ASSERT_TRUE(Create(Path("odd.dbf"), Fields({{"D6", 'C', 6, 0}, {"L3", 'C', 3, 0}, {"N1", 'N', 1, 0}})));
+  // Made as C(6), C(1), N(1,0), then turned by hand into D(6), L(1), N(1,3).
+  ASSERT_TRUE(Create(Path("odd.dbf"), Fields({{"D6", 'C', 6, 0}, {"L1", 'C', 1, 0}, {"N1", 'N', 1, 0}})));
   std::string bytes = ReadBytes(Path("odd.dbf"));
   bytes[32 + 11] = 'D';
   bytes[64 + 11] = 'L';
   bytes[96 + 17] = 3;
-  bytes.insert(bytes.size() - 1, " 931231YES7");
+  bytes.insert(bytes.size() - 1, " 931231Y7");
   bytes[4] = 1;
   WriteBytes(Path("odd.dbf"), bytes);
   base::CurrentArea = 2;
@@ -252,7 +293,7 @@ TEST_F(RecordImageTest, FieldsOfUnexpectedWidthsReadAndKeepTheirText) {
   engine::Replace();
   engine::USE("", nullptr, 0);
   std::string after = ReadBytes(Path("odd.dbf"));
-  EXPECT_EQ(after.substr(after.size() - 12), " 931231YES7\x1A");
+  EXPECT_EQ(after.substr(after.size() - 10), " 931231Y7\x1A");
 }
 
 TEST_F(RecordImageTest, ImageSizeFollowsTheFieldTypes) {

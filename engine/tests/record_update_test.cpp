@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "base/shared_settings.h"
 #include "engine/tests/table_test_util.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
 
@@ -280,11 +283,11 @@ TEST_F(RecordUpdateTest, AFailedWriteMovesNoIndexKey) {
   base::IndexHooks.FindFirstRecHook = [] { return std::int32_t{1}; };
   SetText(engine::FieldAddress(1), "changed");
   engine::Replace();
-  EXPECT_NE(base::ErrorCode, 0);
+  EXPECT_EQ(base::ErrorCode, 5);  // access denied: the table is open for reading
   EXPECT_EQ(base::ErrorMsg, "File:  " + Path("five.dbf") + " [Replace/Append/PutDbfRecord]");
   EXPECT_EQ(engine::Peek(1, 1), "a         ");
   engine::Append();
-  EXPECT_NE(base::ErrorCode, 0);
+  EXPECT_EQ(base::ErrorCode, 5);
   EXPECT_EQ(engine::RecCount(), 5);
   EXPECT_EQ(engine::RecNo(), 1);
   EXPECT_EQ(replaceKeys, 0);
@@ -303,6 +306,34 @@ TEST_F(RecordUpdateTest, AFailedWriteMovesNoIndexKey) {
 }
 
 int memoPacks = 0, reindexes = 0;
+
+// A file-size limit that the next record would pass: the append fails as a
+// write fault (the program is not killed halfway through the record) and the
+// table counts what it held before.
+TEST_F(RecordUpdateTest, AnAppendPastTheFileSizeLimitFailsWith101AndCountsNothing) {
+  MakeFive();
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string table = Path("five.dbf");
+  auto appendPastTheLimit = [&table] {
+    platform::InstallSignalHandlers();
+    engine::USE(table, nullptr, 0);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = std::filesystem::file_size(table) + kRecLen / 2;
+    if (base::ErrorCode != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(70);
+    SetText(engine::FieldAddress(1), "f");
+    engine::Append();
+    int code = base::ErrorCode;
+    int count = engine::RecCount();
+    engine::USE("", nullptr, 0);
+    std::_Exit(code == 101 && count == 5 ? 0 : 1);
+  };
+  EXPECT_EXIT(appendPastTheLimit(), ::testing::ExitedWithCode(0), "");
+  Open("five.dbf");
+  EXPECT_EQ(engine::RecCount(), 5);
+  std::string names;
+  for (engine::GoTop(); !engine::dEOF(); engine::SKIP(1)) names += Name().substr(0, 1);
+  EXPECT_EQ(names, "abcde");
+}
 
 TEST_F(RecordUpdateTest, PackCallsTheMemoPackAndTheRebuildOfTheIndexes) {
   ASSERT_TRUE(Create(Path("notes.dbf"), Fields({{"NAME", 'C', 5, 0}, {"NOTE", 'M', 10, 0}})));

@@ -143,6 +143,40 @@ TEST_F(TableCopyTest, MemosAreCopiedThroughTheSlotAndTheSourceKeepsItsNumbers) {
   EXPECT_EQ(engine::Peek(3, 2), "20601231");
 }
 
+// Date fields of other widths than 8 (the target's are 8 wide): every field
+// lands in its own place in the target, the later ones and the note too.
+TEST_F(TableCopyTest, DatesOfOtherWidthsAreCopiedFieldByField) {
+  // Made with character fields, then turned into dates of widths 6 and 12.
+  ASSERT_TRUE(Create(Path("odd.dbf"), Fields({{"D6", 'C', 6, 0}, {"NAME", 'C', 10, 0}, {"D12", 'C', 12, 0},
+                                              {"NOTE", 'M', 10, 0}, {"QTY", 'N', 5, 0}})));
+  Open("odd.dbf");
+  SetText(engine::FieldAddress(1), "199312");
+  SetText(engine::FieldAddress(2), "abc");
+  SetText(engine::FieldAddress(3), "19601231");
+  SetInt(engine::FieldAddress(4), 7);
+  SetInt(engine::FieldAddress(5), 42);
+  engine::Append();
+  ASSERT_EQ(base::ErrorCode, 0);
+  engine::USE("", nullptr, 0);
+  std::string bytes = ReadBytes(Path("odd.dbf"));
+  bytes[32 + 11] = 'D';
+  bytes[96 + 11] = 'D';
+  WriteBytes(Path("odd.dbf"), bytes);
+  Open("odd.dbf");
+  engine::MemoHooks.CopyMemo = FakeCopyMemo;
+  engine::CopyTo(Path("copy.dbf"), nullptr);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  base::CurrentArea = 2;
+  Open("copy.dbf");
+  ASSERT_EQ(engine::RecCount(), 1);
+  const char* expected[] = {"199312  ", "abc       ", "19601231", "       107", "   42"};
+  for (std::uint8_t f = 1; f <= 5; ++f) EXPECT_EQ(engine::Peek(f, 1), expected[f - 1]) << int{f};
+  EXPECT_EQ(GetText(engine::FieldAddress(2)), "abc       ");
+  EXPECT_EQ(GetText(engine::FieldAddress(3)), "12/31/60");
+  EXPECT_EQ(GetInt(engine::FieldAddress(4)), 107);
+  EXPECT_EQ(GetInt(engine::FieldAddress(5)), 42);
+}
+
 TEST_F(TableCopyTest, PeekAndPokeWorkOnTheFileAlone) {
   MakeFive();
   engine::GO(1);

@@ -94,6 +94,31 @@ TEST_F(Files, ErrorsAreDosCodes) {
   }
 }
 
+// A handle open for reading only refuses writes as access denied (5); a
+// handle that is not open at all is an invalid handle (6).
+TEST_F(Files, WritesThroughAReadOnlyHandleAreAccessDenied) {
+  Make("ro.dat", "0123456789");
+  int ro = -1;
+  ASSERT_EQ(FileOpen(P("ro.dat"), OpenMode::Read, ro), 0);
+  int closed = -1;
+  ASSERT_EQ(FileOpen(P("ro.dat"), OpenMode::Read, closed), 0);
+  ASSERT_EQ(FileClose(closed), 0);
+  struct Case {
+    const char* what;
+    int handle;
+    int expected;
+  };
+  for (const Case& c : {Case{"read-only", ro, 5}, Case{"closed", closed, 6}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FileWrite(c.handle, "abc", 3), c.expected);
+    EXPECT_EQ(FileTruncate(c.handle, 2), c.expected);
+  }
+  FileClose(ro);
+  std::string data;
+  EXPECT_EQ(ReadWholeFile(P("ro.dat"), data), 0);
+  EXPECT_EQ(data, "0123456789");
+}
+
 TEST_F(Files, ReadWriteSeekSizeTruncateCommit) {
   int h = -1;
   ASSERT_EQ(FileCreate(P("Rec.Dat"), h), 0);

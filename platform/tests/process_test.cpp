@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,6 +176,29 @@ TEST(Signals, FileWriteIsASafePoint) {
   });
   EXPECT_EQ(c.status, 129);
   EXPECT_EQ(c.log, "");
+}
+
+// A write past the file-size limit fails as a write fault; the program goes
+// on (the limit's signal would end it halfway through a record).
+TEST(Signals, AWritePastTheFileSizeLimitFailsWith101) {
+  char tmpl[] = "/tmp/depr-xfsz-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string file = std::string(tmpl) + "/big.dat";
+  Child c = RunChild([&file] {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 100;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(70);
+    int h = -1;
+    if (FileCreate(file, h) != 0) _exit(71);
+    std::string block(60, 'x');
+    Log(std::to_string(FileWrite(h, block.data(), block.size())) + " ");
+    Log(std::to_string(FileWrite(h, block.data(), block.size())) + "\n");
+    FileClose(h);
+    _exit(0);
+  });
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.log, "0 101\n");
+  ASSERT_EQ(std::system(("rm -rf '" + std::string(tmpl) + "'").c_str()), 0);
 }
 
 TEST(Signals, SleepEndsEarlyOnASignalAndDelayHalts) {
