@@ -110,6 +110,9 @@ void OpenDbf(WorkArea& a) {
     SetDbfError(static_cast<std::uint16_t>(rc), "Failure to open " + a.Path + " [OpenDbf]");
     return;
   }
+  // One program at a time writes a table; readers are not held up.
+  if (a.OpenMode != platform::OpenMode::Read && platform::FileLockExclusive(a.File) == 32)
+    return RefuseOpen(a, 32, "Failure to open " + a.Path + ": another program is writing to it. [OpenDbf]");
   std::vector<std::uint8_t> block(kHeaderBlock, 0);
   std::size_t got = 0;
   rc = platform::FileRead(a.File, block.data(), block.size(), got);
@@ -388,7 +391,20 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
 
   a = WorkArea();
   a.Path = platform::ResolvePath(path);
-  int rc = platform::FileCreate(a.Path, a.File);
+  // A table another program is writing is not replaced under it.
+  int rc = platform::FileOpen(a.Path, platform::OpenMode::ReadWrite, a.File);
+  if (rc == 0) {
+    rc = platform::FileLockExclusive(a.File);
+    if (rc == 32) {
+      platform::FileClose(a.File);
+      a.File = -1;
+      SetDbfError(32, "Error writing " + name + ": another program is writing to it. [CreateDbf]");
+      return;
+    }
+    if (rc == 0) rc = platform::FileTruncate(a.File, 0);
+  } else if (rc == 2) {
+    rc = platform::FileCreate(a.Path, a.File);
+  }
   if (rc == 0) rc = platform::FileWrite(a.File, block.data(), headerLen);
   if (rc != 0) {
     if (a.File >= 0) platform::FileClose(a.File);

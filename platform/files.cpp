@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -298,6 +299,16 @@ int FileCommit(int handle) {
     return errno == EBADF ? 6 : 101;
   }
   return 0;
+}
+
+int FileLockExclusive(int handle) {
+  if (handle < 0) return 6;
+  for (;;) {
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return 32;
+    return errno == EBADF ? 6 : 0;  // no locks on this file system
+  }
 }
 
 int FileErase(const std::string& name) {

@@ -35,6 +35,11 @@ int FileTell(int handle, std::int64_t& pos);
 int FileSize(int handle, std::int64_t& size);
 int FileTruncate(int handle, std::int64_t size);
 int FileCommit(int handle);  // fsync
+// An advisory lock held by one open of a file at a time (a table open for
+// writing), released when that handle is closed. 0, or 32 (sharing
+// violation) when another open, in this program or another, holds it; a file
+// system without such locks gives 0.
+int FileLockExclusive(int handle);
 int FileErase(const std::string& name);
 int FileRename(const std::string& from, const std::string& to);  // replaces 'to'
 bool FileExists(const std::string& name);

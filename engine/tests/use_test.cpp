@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/tests/table_test_util.h"
@@ -62,6 +66,60 @@ TEST_F(UseTest, ATableOpenInAnotherAreaIsRefused) {
   EXPECT_EQ(base::ErrorCode, 0);
   engine::USE("", nullptr, 0);
   EXPECT_EQ(engine::CurrentWorkArea(), nullptr);
+}
+
+// Runs body in another process (a second program on the same tables) and
+// gives its exit status.
+int InAnotherProgram(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // The areas this process inherited are the first program's: let go of
+    // them without writing anything.
+    engine::CloseDatabases();
+    std::_Exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A table open for writing in one program: a second program that would
+// write it is refused (sharing violation, 32) and may not replace it, while a
+// program that only reads it opens it; once the first closes it, the second
+// may write.
+TEST_F(UseTest, ASecondWriterIsRefusedAndReadersAreNot) {
+  const std::string path = Path("Stock.DBF");
+  const std::string before = ReadBytes(path);
+  engine::USE("stock", nullptr, 0);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  int status = InAnotherProgram([&path, &before] {
+    engine::USE("stock", nullptr, 0);
+    if (base::ErrorCode != 32) return 1;
+    if (base::ErrorMsg != "Failure to open " + path + ": another program is writing to it. [OpenDbf]") return 2;
+    if (engine::CurrentWorkArea() != nullptr) return 3;
+    std::vector<engine::FieldDescriptor> fields = Fields({{"OTHER", 'C', 4, 0}});
+    engine::WorkArea scratch;
+    engine::CreateDbf(scratch, path, 1, fields);
+    if (base::ErrorCode != 32 || ReadBytes(path) != before) return 4;
+    engine::FileOpenMode = platform::OpenMode::Read;
+    engine::USE("stock", nullptr, 0);
+    if (base::ErrorCode != 0 || engine::RecCount() != 2) return 5;
+    engine::GO(2);
+    if (base::ErrorCode != 0) return 6;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  engine::USE("", nullptr, 0);
+  status = InAnotherProgram([] {
+    engine::USE("stock", nullptr, 0);
+    if (base::ErrorCode != 0) return 1;
+    engine::Append();
+    return base::ErrorCode == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  engine::USE("stock", nullptr, 0);
+  EXPECT_EQ(engine::RecCount(), 3);
 }
 
 TEST_F(UseTest, BufferAndSizeAreChecked) {

@@ -119,6 +119,27 @@ TEST_F(Files, WritesThroughAReadOnlyHandleAreAccessDenied) {
   EXPECT_EQ(data, "0123456789");
 }
 
+// The writer's lock: one open holds it, another is refused with 32 until the
+// holder's handle is closed; reading and writing through an open without
+// the lock is not stopped by it (it is advisory).
+TEST_F(Files, OneOpenAtATimeHoldsTheLock) {
+  Make("t.dbf", "0123");
+  int first = -1, second = -1;
+  ASSERT_EQ(FileOpen(P("t.dbf"), OpenMode::ReadWrite, first), 0);
+  ASSERT_EQ(FileOpen(P("t.dbf"), OpenMode::ReadWrite, second), 0);
+  EXPECT_EQ(FileLockExclusive(first), 0);
+  EXPECT_EQ(FileLockExclusive(first), 0);  // held already
+  EXPECT_EQ(FileLockExclusive(second), 32);
+  char buf[4];
+  std::size_t got = 0;
+  EXPECT_EQ(FileRead(second, buf, 4, got), 0);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(FileClose(first), 0);
+  EXPECT_EQ(FileLockExclusive(second), 0);
+  EXPECT_EQ(FileClose(second), 0);
+  EXPECT_EQ(FileLockExclusive(-1), 6);
+}
+
 TEST_F(Files, ReadWriteSeekSizeTruncateCommit) {
   int h = -1;
   ASSERT_EQ(FileCreate(P("Rec.Dat"), h), 0);
