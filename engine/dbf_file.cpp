@@ -77,9 +77,7 @@ void Damaged(WorkArea& a, const std::string& what) {
 }
 
 int WriteEofMark(WorkArea& a) {
-  int rc = platform::FileSeek(a.File, RecordPos(a, static_cast<std::int64_t>(a.Count) + 1));
-  if (rc == 0) rc = platform::FileWrite(a.File, &kEofMark, 1);
-  return rc;
+  return platform::FileWriteAt(a.File, RecordPos(a, static_cast<std::int64_t>(a.Count) + 1), &kEofMark, 1);
 }
 
 std::uint8_t spinnerCounter = 0;
@@ -220,7 +218,7 @@ void OpenDbf(WorkArea& a) {
   }
 }
 
-void GetDbfRecord(WorkArea& a, std::int32_t n) {
+void GetDbfRecord(WorkArea& a, std::int32_t n, bool readAhead) {
   if (n < 1 || n > a.Count) {
     // The number's text is cut to six characters, as the message always had it.
     SetDbfError(212, "Invalid record number = " + std::to_string(n).substr(0, 6) + " (" + a.Path +
@@ -232,18 +230,14 @@ void GetDbfRecord(WorkArea& a, std::int32_t n) {
   a.Eof = false;
   a.Bof = false;
   auto where = [&a] { return "File:  " + a.Path + "  [GetDbfRecord]"; };
-  int rc = platform::FileSeek(a.File, RecordPos(a, n));
-  if (rc != 0) {
-    a.Eof = true;
-    SetDbfError(static_cast<std::uint16_t>(rc), where());
-    return;
-  }
   static std::vector<std::uint8_t> scratch;
   scratch.resize(a.RecLen);
   std::size_t got = 0;
-  rc = platform::FileRead(a.File, scratch.data(), a.RecLen, got);
+  int rc = readAhead ? platform::FileReadAhead(a.File, RecordPos(a, n), scratch.data(), a.RecLen, got)
+                     : platform::FileReadAt(a.File, RecordPos(a, n), scratch.data(), a.RecLen, got);
   if (rc == 0 && got < a.RecLen) rc = 213;
   if (rc != 0) {
+    if (rc == 6 || rc == 131) a.Eof = true;  // the file could not be positioned
     SetDbfError(static_cast<std::uint16_t>(rc), where());
     return;
   }
@@ -260,18 +254,16 @@ bool PutDbfRecord(WorkArea& a, std::int32_t n) {
   bool append = n > a.Count;
   if (append) n = a.Count + 1;
   SpinnerStep();
-  int rc = platform::FileSeek(a.File, RecordPos(a, n));
-  if (rc == 0) {
-    if (append) {
-      // The end mark goes with the record, so the file is whole after every
-      // append; the next append writes over it.
-      static std::vector<std::uint8_t> out;
-      out.assign(a.RecBuf.begin(), a.RecBuf.end());
-      out.push_back(kEofMark);
-      rc = platform::FileWrite(a.File, out.data(), out.size());
-    } else {
-      rc = platform::FileWrite(a.File, a.RecBuf.data(), a.RecLen);
-    }
+  int rc;
+  if (append) {
+    // The end mark goes with the record, so the file is whole after every
+    // append; the next append writes over it.
+    static std::vector<std::uint8_t> out;
+    out.assign(a.RecBuf.begin(), a.RecBuf.end());
+    out.push_back(kEofMark);
+    rc = platform::FileWriteAt(a.File, RecordPos(a, n), out.data(), out.size());
+  } else {
+    rc = platform::FileWriteAt(a.File, RecordPos(a, n), a.RecBuf.data(), a.RecLen);
   }
   if (rc != 0) {
     SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [Replace/Append/PutDbfRecord]");
@@ -308,8 +300,7 @@ void UpdateDbfHeader(WorkArea& a) {
     Put32(a.Header + 4, a.Count);
   }
   a.LastUpdate = TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(year);
-  int rc = platform::FileSeek(a.File, 0);
-  if (rc == 0) rc = platform::FileWrite(a.File, a.Header, 8);
+  int rc = platform::FileWriteAt(a.File, 0, a.Header, 8);
   if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), std::string(base::ErrorMsg));
 }
 

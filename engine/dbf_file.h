@@ -18,8 +18,10 @@ void OpenDbf(WorkArea& area);
 // a field is a memo; the file is closed again. area is a scratch record.
 void CreateDbf(WorkArea& area, const std::string& name, std::uint8_t count,
                std::vector<FieldDescriptor>& fields);
-// Reads record n into area.RecBuf.
-void GetDbfRecord(WorkArea& area, std::int32_t n);
+// Reads record n into area.RecBuf. Records read one after another come from
+// a block read ahead unless readAhead is false (each read then goes to the
+// file, as Pack wants for the records it moves).
+void GetDbfRecord(WorkArea& area, std::int32_t n, bool readAhead = true);
 // Writes area.RecBuf as record n; n above Count appends at Count + 1 (with
 // the new count in the header at once). True when the record was written.
 bool PutDbfRecord(WorkArea& area, std::int32_t n);

@@ -201,8 +201,8 @@ struct SortWork {
 void WriteBuiltNode(IndexControl& idx, const IndexNode& n, bool inBuild) {
   std::uint8_t out[kNodeBufBytes];
   EncodeNode(n, idx.KeyLen, out);
-  int rc = platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n.NodeNo) * idx.NodeSize);
-  if (rc == 0) rc = platform::FileWrite(idx.Handle, out, static_cast<std::size_t>(idx.NodeSize));
+  int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(n.NodeNo) * idx.NodeSize, out,
+                                 static_cast<std::size_t>(idx.NodeSize));
   if (rc != 0)
     IndexError(static_cast<std::uint16_t>(rc),
                "Error writing index file: " + idx.Name + (inBuild ? ". [Index_On]" : ""));
@@ -212,8 +212,7 @@ void WriteBuiltNode(IndexControl& idx, const IndexNode& n, bool inBuild) {
 void WriteBuiltHeader(IndexControl& idx) {
   std::uint8_t out[kNodeBufBytes] = {};
   EncodeHeader(idx.Header, out);
-  int rc = platform::FileSeek(idx.Handle, 0);
-  if (rc == 0) rc = platform::FileWrite(idx.Handle, out, static_cast<std::size_t>(idx.NodeSize));
+  int rc = platform::FileWriteAt(idx.Handle, 0, out, static_cast<std::size_t>(idx.NodeSize));
   if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error writing index file: " + idx.Name);
 }
 
@@ -323,8 +322,8 @@ std::int32_t EndRec(IndexControl& idx, bool leftward) {
   std::uint8_t buf[kNodeBufBytes];
   for (std::int64_t steps = 0; steps <= idx.FileRecords; ++steps) {
     std::size_t got = 0;
-    int rc = platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize);
-    if (rc == 0) rc = platform::FileRead(idx.Handle, buf, static_cast<std::size_t>(idx.NodeSize), got);
+    int rc = platform::FileReadAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf,
+                                  static_cast<std::size_t>(idx.NodeSize), got);
     if (rc != 0 || got != static_cast<std::size_t>(idx.NodeSize))
       IndexError(static_cast<std::uint16_t>(rc ? rc : 100), "Error reading index file: " + idx.Name);
     IndexNode node = DecodeNode(buf, idx.KeyLen);

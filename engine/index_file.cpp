@@ -159,10 +159,8 @@ IndexNode* CacheSlot(IndexControl& idx, std::int32_t n) {
 IndexNode ReadFromFile(IndexControl& idx, std::int32_t n) {
   std::uint8_t buf[kNodeBufBytes];
   auto size = static_cast<std::size_t>(idx.NodeSize);
-  if (int seek = platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize); seek != 0)
-    DosError(seek, "Error reading index file: " + idx.Name);
   std::size_t got = 0;
-  int rc = platform::FileRead(idx.Handle, buf, size, got);
+  int rc = platform::FileReadAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf, size, got);
   if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
   if (got != size) CorruptIndex(idx, "Node " + NumText(n) + " cut short in");
   IndexNode node = DecodeNode(buf, idx.KeyLen);
@@ -205,9 +203,8 @@ void WriteNode(IndexControl& idx, const IndexNode& node) {
   EncodeNode(node, idx.KeyLen, buf);
   std::int32_t n = node.NodeNo;
   if (n < 1) IndexError(254, "Invalid Node Number (" + NumText(n) + ") in " + idx.Name);
-  if (int seek = platform::FileSeek(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize); seek != 0)
-    DosError(seek, "Error reading index file: " + idx.Name);
-  int rc = platform::FileWrite(idx.Handle, buf, static_cast<std::size_t>(idx.NodeSize));
+  int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf,
+                                 static_cast<std::size_t>(idx.NodeSize));
   if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
   if (n >= idx.FileRecords) idx.FileRecords = n + 1;
   if (IndexNode* slot = CacheSlot(idx, n)) *slot = DecodeNode(buf, idx.KeyLen);
@@ -219,8 +216,7 @@ void WriteNode(IndexControl& idx, const IndexNode& node) {
 void WriteIndexHeader(IndexControl& idx) {
   std::uint8_t buf[kNodeBufBytes] = {};
   EncodeHeader(idx.Header, buf);
-  if (int seek = platform::FileSeek(idx.Handle, 0); seek != 0) DosError(seek, "Error writing index file: " + idx.Name);
-  int rc = platform::FileWrite(idx.Handle, buf, static_cast<std::size_t>(idx.NodeSize));
+  int rc = platform::FileWriteAt(idx.Handle, 0, buf, static_cast<std::size_t>(idx.NodeSize));
   if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
   if (idx.FileRecords < 1) idx.FileRecords = 1;
   idx.Dirty = false;
@@ -292,9 +288,8 @@ void ReadIndexHeader(IndexControl& idx) {
   std::int64_t size = 0;
   int rc = platform::FileSize(idx.Handle, size);
   if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
-  if (int seek = platform::FileSeek(idx.Handle, 0); seek != 0) DosError(seek, "Error reading index file: " + idx.Name);
   std::size_t got = 0;
-  rc = platform::FileRead(idx.Handle, buf, kHeaderBytes, got);
+  rc = platform::FileReadAt(idx.Handle, 0, buf, kHeaderBytes, got);
   if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
   if (got != static_cast<std::size_t>(kHeaderBytes)) CorruptIndex(idx, "File too short:");
   idx.Header = DecodeHeader(buf);

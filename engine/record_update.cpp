@@ -154,8 +154,7 @@ void WriteDeleteFlag(WorkArea& a, std::int32_t n) {
   // Only an existing record has a deletion byte to write.
   if (n < 1 || n > a.Count || a.RecBuf.empty()) return;
   std::int64_t pos = static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(n - 1) * a.RecLen;
-  int rc = platform::FileSeek(a.File, pos);
-  if (rc == 0) rc = platform::FileWrite(a.File, a.RecBuf.data(), 1);
+  int rc = platform::FileWriteAt(a.File, pos, a.RecBuf.data(), 1);
   if (rc != 0) {
     SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [DeleteRec/RecallRec]");
     return;
@@ -187,7 +186,7 @@ void Pack() {
   for (std::int32_t i = 1; i <= count; ++i) {
     if (!abandoned && PackAbandoned()) abandoned = true;
     if (TalkOn) WriteProgress(x, y, i, count);
-    GetDbfRecord(a, i);
+    GetDbfRecord(a, i, false);  // each record from the file as it is now
     if (base::ErrorCode != 0) {
       failedAt = i;
       break;

@@ -183,8 +183,7 @@ std::string Peek(std::uint8_t field, std::int32_t n) {
   std::size_t len = field == 0 ? 1 : a.Fields[field - 1].Len;
   std::string out(len, '\0');
   std::size_t got = 0;
-  int rc = platform::FileSeek(a.File, FieldPos(a, n, field));
-  if (rc == 0) rc = platform::FileRead(a.File, out.data(), len, got);
+  int rc = platform::FileReadAt(a.File, FieldPos(a, n, field), out.data(), len, got);
   if (rc == 0 && got < len) rc = 100;
   out.resize(rc == 0 ? len : 0);
   base::ErrorCode = static_cast<std::uint16_t>(rc);
@@ -204,8 +203,7 @@ void Poke(std::string_view text, std::uint8_t field, std::int32_t n) {
   len = std::min(len, text.size());
   int rc = 0;
   if (len > 0) {
-    rc = platform::FileSeek(a.File, FieldPos(a, n, field));
-    if (rc == 0) rc = platform::FileWrite(a.File, text.data(), len);
+    rc = platform::FileWriteAt(a.File, FieldPos(a, n, field), text.data(), len);
   }
   base::ErrorCode = static_cast<std::uint16_t>(rc);
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "platform/process.h"
@@ -21,6 +22,92 @@ namespace platform {
 namespace {
 
 std::uint64_t g_fileOperations = 0;
+
+// What the layer keeps per handle for positioned reads: the file's identity
+// (found once), the last read's range, and the block read ahead.
+struct HandleState {
+  bool idKnown = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::int64_t lastStart = -1;
+  std::int64_t lastEnd = -1;
+  bool hasBlock = false;
+  std::int64_t blockStart = 0;
+  std::vector<char> block;  // the bytes the file held there (short at its end)
+};
+std::vector<HandleState> g_handles;  // by handle
+int g_blocks = 0;                    // handles holding a block
+
+HandleState* StateOf(int handle) {
+  if (handle < 0) return nullptr;
+  auto i = static_cast<std::size_t>(handle);
+  if (i >= g_handles.size()) g_handles.resize(i + 1);
+  return &g_handles[i];
+}
+
+void DropBlock(HandleState& h) {
+  if (!h.hasBlock) return;
+  h.hasBlock = false;
+  h.block.clear();  // the room stays for the next block of the handle
+  --g_blocks;
+}
+
+// A new, closed or reused handle starts with nothing remembered.
+void ForgetHandle(int handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= g_handles.size()) return;
+  HandleState& h = g_handles[static_cast<std::size_t>(handle)];
+  DropBlock(h);
+  h = HandleState{};
+}
+
+bool IdentityOf(int handle, HandleState& h) {
+  if (!h.idKnown) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return false;
+    h.dev = st.st_dev;
+    h.ino = st.st_ino;
+    h.idKnown = true;
+  }
+  return true;
+}
+
+// Keeps every block of the file written through handle true to the file:
+// the bytes of a write that succeeded go into the blocks it overlaps; after
+// a failed write, a write at an unknown position or a truncation (pos -1)
+// the blocks of the file are dropped.
+void AfterWrite(int handle, std::int64_t pos, const void* buf, std::size_t count, bool ok) {
+  if (g_blocks == 0 || count == 0) return;
+  HandleState* w = StateOf(handle);
+  bool known = w && IdentityOf(handle, *w);
+  for (HandleState& h : g_handles) {
+    if (!h.hasBlock) continue;
+    if (known && !(h.idKnown && h.dev == w->dev && h.ino == w->ino)) continue;
+    auto end = static_cast<std::int64_t>(h.blockStart + static_cast<std::int64_t>(h.block.size()));
+    auto wend = pos + static_cast<std::int64_t>(count);
+    if (!ok || pos < 0) {
+      DropBlock(h);
+      continue;
+    }
+    std::int64_t from = std::max(pos, h.blockStart), to = std::min(wend, end);
+    if (from < to)
+      std::memcpy(h.block.data() + (from - h.blockStart), static_cast<const char*>(buf) + (from - pos),
+                  static_cast<std::size_t>(to - from));
+  }
+}
+
+int ReadAtOnce(int handle, std::int64_t pos, char* p, std::size_t count, std::size_t& got) {
+  got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(handle, p + got, count - got, static_cast<off_t>(pos + static_cast<std::int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EIO ? 100 : DosErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -186,6 +273,7 @@ int FileOpen(const std::string& name, OpenMode mode, int& handle) {
     ::close(fd);
     return 5;
   }
+  ForgetHandle(fd);
   handle = fd;
   return 0;
 }
@@ -197,6 +285,7 @@ int FileCreate(const std::string& name, int& handle) {
   do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return OpenError(errno, path);
+  ForgetHandle(fd);
   handle = fd;
   return 0;
 }
@@ -208,12 +297,14 @@ int FileCreateNew(const std::string& name, int& handle) {
   do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno == EEXIST ? 5 : OpenError(errno, path);
+  ForgetHandle(fd);
   handle = fd;
   return 0;
 }
 
 int FileClose(int handle) {
   if (handle < 0) return 6;
+  ForgetHandle(handle);
   if (::close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
   return 0;
 }
@@ -254,9 +345,79 @@ int FileWrite(int handle, const void* buf, std::size_t count) {
     }
     done += static_cast<std::size_t>(n);
   }
+  AfterWrite(handle, -1, buf, count, false);
   // A safe point: the write is complete (a held section waits).
   PollSignals();
   return result;
+}
+
+int FileReadAt(int handle, std::int64_t pos, void* buf, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (handle < 0) return 6;
+  if (pos < 0) return 131;
+  ++g_fileOperations;
+  return ReadAtOnce(handle, pos, static_cast<char*>(buf), count, got);
+}
+
+int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count) {
+  if (handle < 0) return 6;
+  if (pos < 0) return 131;
+  ++g_fileOperations;
+  const auto* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  int result = 0;
+  while (done < count) {
+    ssize_t n = ::pwrite(handle, p + done, count - done, static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = errno == EBADF ? WriteRefused(handle) : errno == EACCES || errno == EPERM ? 5 : 101;
+      break;
+    }
+    if (n == 0) {
+      result = 101;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  AfterWrite(handle, pos, buf, count, result == 0);
+  // A safe point: the write is complete (a held section waits).
+  PollSignals();
+  return result;
+}
+
+int FileReadAhead(int handle, std::int64_t pos, void* buf, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (handle < 0) return 6;
+  if (pos < 0) return 131;
+  HandleState& h = *StateOf(handle);
+  auto end = pos + static_cast<std::int64_t>(count);
+  auto inBlock = [&] {
+    return h.hasBlock && pos >= h.blockStart && end <= h.blockStart + static_cast<std::int64_t>(h.block.size());
+  };
+  bool forward = pos == h.lastEnd, backward = end == h.lastStart;
+  if (!inBlock() && (forward || backward) && count <= kReadAheadBytes) {
+    DropBlock(h);
+    std::int64_t start = forward ? pos : std::max<std::int64_t>(0, end - static_cast<std::int64_t>(kReadAheadBytes));
+    h.block.resize(kReadAheadBytes);
+    std::size_t n = 0;
+    if (IdentityOf(handle, h) && ReadAtOnce(handle, start, h.block.data(), h.block.size(), n) == 0) {
+      h.block.resize(n);
+      h.blockStart = start;
+      h.hasBlock = true;
+      ++g_blocks;
+    } else {
+      h.block.clear();
+    }
+  }
+  h.lastStart = pos;
+  h.lastEnd = end;
+  if (inBlock()) {
+    ++g_fileOperations;
+    got = count;
+    std::memcpy(buf, h.block.data() + (pos - h.blockStart), count);
+    return 0;
+  }
+  return FileReadAt(handle, pos, buf, count, got);
 }
 
 int FileSeek(int handle, std::int64_t pos) {
@@ -287,9 +448,11 @@ int FileSize(int handle, std::int64_t& size) {
 int FileTruncate(int handle, std::int64_t size) {
   if (handle < 0) return 6;
   if (size < 0) return 131;
+  int rc = 0;
   if (::ftruncate(handle, static_cast<off_t>(size)) != 0)
-    return errno == EBADF ? WriteRefused(handle) : errno == EINVAL ? 5 : 101;
-  return 0;
+    rc = errno == EBADF ? WriteRefused(handle) : errno == EINVAL ? 5 : 101;
+  AfterWrite(handle, -1, nullptr, 1, false);
+  return rc;
 }
 
 int FileCommit(int handle) {
@@ -381,6 +544,7 @@ int CreateTempBeside(const std::string& target, const std::string& ext, std::str
     std::string path = dir + stem + "-" + tag + ext;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      ForgetHandle(fd);
       handle = fd;
       name = path;
       return 0;

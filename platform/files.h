@@ -31,6 +31,19 @@ int FileRead(int handle, void* buf, std::size_t count, std::size_t& got);
 // once the bytes are written (PollSignals; nothing while they are held).
 int FileWrite(int handle, const void* buf, std::size_t count);
 int FileSeek(int handle, std::int64_t pos);  // a negative position: 131
+// Positioned transfers: one system call each, the handle's position left as
+// it was; codes as FileRead and FileWrite (131 for a negative position).
+int FileReadAt(int handle, std::int64_t pos, void* buf, std::size_t count, std::size_t& got);
+int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count);
+// FileReadAt for walks through a file: a read that starts where the handle's
+// last read ended, or ends where it began, reads a block of kReadAheadBytes
+// ahead (or behind) once, and the reads after it inside the block come from
+// memory. A write to the file through any handle of this process goes into
+// the block too (a failed one drops it), a truncation or close drops it, so
+// a read never gives bytes the file does not hold. A failing block read
+// falls back to the read asked for, whose result is the one reported.
+constexpr std::size_t kReadAheadBytes = 65536;
+int FileReadAhead(int handle, std::int64_t pos, void* buf, std::size_t count, std::size_t& got);
 int FileTell(int handle, std::int64_t& pos);
 int FileSize(int handle, std::int64_t& size);
 int FileTruncate(int handle, std::int64_t size);

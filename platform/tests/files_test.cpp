@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -171,6 +172,109 @@ TEST_F(Files, ReadWriteSeekSizeTruncateCommit) {
   EXPECT_EQ(data, "");
   EXPECT_GT(FreeSpace(P("Rec.Dat")), 0);
   EXPECT_GT(FreeSpace(P("not-yet/x.dbf")), 0);
+}
+
+TEST_F(Files, PositionedTransfersLeaveThePositionAlone) {
+  int h = -1;
+  ASSERT_EQ(FileCreate(P("pos.dat"), h), 0);
+  EXPECT_EQ(FileWrite(h, "0123456789", 10), 0);
+  EXPECT_EQ(FileSeek(h, 2), 0);
+  EXPECT_EQ(FileWriteAt(h, 5, "ab", 2), 0);
+  char buf[16] = {};
+  std::size_t got = 0;
+  EXPECT_EQ(FileReadAt(h, 4, buf, 16, got), 0);  // short at the end
+  EXPECT_EQ(std::string(buf, got), "4ab789");
+  EXPECT_EQ(FileRead(h, buf, 3, got), 0);  // still at 2
+  EXPECT_EQ(std::string(buf, got), "234");
+  EXPECT_EQ(FileWriteAt(h, 12, "Z", 1), 0);  // past the end: the gap is zeros
+  EXPECT_EQ(FileReadAt(h, 9, buf, 4, got), 0);
+  EXPECT_EQ(std::string(buf, got), std::string("9\0\0Z", 4));
+  EXPECT_EQ(FileReadAt(h, -1, buf, 1, got), 131);
+  EXPECT_EQ(FileWriteAt(h, -1, buf, 1), 131);
+  EXPECT_EQ(FileReadAt(-1, 0, buf, 1, got), 6);
+  EXPECT_EQ(FileWriteAt(-1, 0, buf, 1), 6);
+  EXPECT_EQ(FileReadAhead(-1, 0, buf, 1, got), 6);
+  EXPECT_EQ(FileClose(h), 0);
+  int full = -1;
+  if (FileOpen("/dev/full", OpenMode::Write, full) == 0) {
+    EXPECT_EQ(FileWriteAt(full, 0, "x", 1), 101);
+    FileClose(full);
+  }
+}
+
+// Walks forward and back through a file with FileReadAhead while the file
+// changes under them through the same handle and through another one; every
+// read gives what the file holds at that moment (checked against a copy kept
+// here and against the file read afresh).
+TEST_F(Files, ReadAheadNeverGivesBytesTheFileDoesNotHold) {
+  constexpr std::size_t kRec = 211;
+  constexpr int kCount = 1000;  // a little over three blocks
+  std::string model;
+  for (int i = 0; i < kCount; ++i) {
+    std::string r = std::to_string(i);
+    r.resize(kRec, static_cast<char>('a' + i % 26));
+    model += r;
+  }
+  Make("walk.dat", model);
+  int h = -1, other = -1;
+  ASSERT_EQ(FileOpen(P("walk.dat"), OpenMode::ReadWrite, h), 0);
+  ASSERT_EQ(FileOpen(P("walk.dat"), OpenMode::ReadWrite, other), 0);
+  auto pos = [&](int i) { return static_cast<std::int64_t>(i) * static_cast<std::int64_t>(kRec); };
+  auto check = [&](int i, const char* when) {
+    char buf[kRec];
+    std::size_t got = 0;
+    ASSERT_EQ(FileReadAhead(h, pos(i), buf, kRec, got), 0) << when << " record " << i;
+    std::string want = model.substr(static_cast<std::size_t>(pos(i)), kRec);
+    ASSERT_EQ(std::string(buf, got), want) << when << " record " << i;
+  };
+  auto change = [&](int i, char c, int how) {
+    std::string r(kRec, c);
+    std::memcpy(model.data() + pos(i), r.data(), kRec);
+    if (how == 0) {
+      ASSERT_EQ(FileWriteAt(h, pos(i), r.data(), kRec), 0);
+    } else if (how == 1) {
+      ASSERT_EQ(FileWriteAt(other, pos(i), r.data(), kRec), 0);
+    } else {
+      ASSERT_EQ(FileSeek(other, pos(i)), 0);
+      ASSERT_EQ(FileWrite(other, r.data(), kRec), 0);
+    }
+  };
+  for (int i = 0; i < kCount; ++i) {
+    check(i, "forward");
+    if (i % 7 == 0 && i + 3 < kCount) change(i + 3, 'X', i % 3);  // ahead, inside the block
+    if (i % 11 == 0 && i + 400 < kCount) change(i + 400, 'Y', i % 3);  // in a later block
+    if (i % 13 == 0 && i > 0) change(i - 1, 'Z', i % 3);  // just behind
+  }
+  for (int i = kCount; i-- > 0;) {
+    check(i, "backward");
+    if (i % 5 == 0 && i > 2) change(i - 2, 'W', i % 3);
+  }
+  // A change across the block's edge, half in it.
+  check(10, "before the edge");
+  check(11, "before the edge");
+  std::string both(kRec * 2, 'E');
+  ASSERT_EQ(FileWriteAt(other, pos(10) + 65536 - 100, both.data(), both.size()), 0);
+  std::memcpy(model.data() + pos(10) + 65536 - 100, both.data(), both.size());
+  for (int i = 12; i < 12 + 320; ++i) check(i, "across the edge");
+  // Cut short: reads past the new end are short, not the old bytes.
+  check(500, "before the cut");
+  check(501, "before the cut");
+  ASSERT_EQ(FileTruncate(other, pos(503) + 10), 0);
+  model.resize(static_cast<std::size_t>(pos(503) + 10));
+  check(502, "after the cut");
+  char buf[kRec];
+  std::size_t got = 0;
+  EXPECT_EQ(FileReadAhead(h, pos(503), buf, kRec, got), 0);
+  EXPECT_EQ(got, 10u);
+  std::string disk;
+  ASSERT_EQ(ReadWholeFile(P("walk.dat"), disk), 0);
+  EXPECT_EQ(disk, model);
+  // A closed handle fails at once, whatever was read ahead for it.
+  check(100, "before the close");
+  check(101, "before the close");
+  EXPECT_EQ(FileClose(h), 0);
+  EXPECT_EQ(FileReadAhead(h, pos(102), buf, kRec, got), 6);
+  EXPECT_EQ(FileClose(other), 0);
 }
 
 TEST_F(Files, RenameReplacesTheTargetAndEraseRemoves) {
