@@ -7,7 +7,8 @@
 // text can be echoed to the screen and copied to an alternate file.
 //
 // The port is not touched at start-up: its sink opens with the first byte
-// printed or the first status asked, and closes at the module's exit.
+// printed (a status query only asks whether it could), and closes at the
+// module's exit. A spooler's failures are reported when the program ends.
 #pragma once
 #include <cstdint>
 #include <string>

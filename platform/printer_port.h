@@ -8,21 +8,40 @@
 //                         blanks and tabs into the program and its arguments,
 //                         run directly (no shell, no quoting, no expansion)
 //                         with the printed bytes on its standard input; its
-//                         own output goes to /dev/null
+//                         own output goes to /dev/null, its error output is
+//                         kept for the failure report
 //
 // With no setting (or an empty one), LPT1 appends to the file "LPT1.PRN" in
 // the current directory; LPT2 and LPT3 have no printer. A sink is opened at
-// the first status query or byte sent to its port, never at start-up, so a
-// program that never prints never touches it; it stays open until
-// ClosePrinterPort or ClosePrinterPorts (the printer module's exit).
+// the first byte sent to its port, never at start-up and never by a status
+// query, so a program that never prints a byte makes no file and starts no
+// print job; it stays open until ClosePrinterPort or ClosePrinterPorts (the
+// printer module's exit).
 //
 // Status bytes follow the BIOS printer service: a ready port reads 90h
-// (not busy, selected). A sink that cannot be opened or written reads 08h
-// (I/O error, not selected) and takes no bytes; a file sink is tried again at
-// the next use, a spooler command only after the port is closed.
+// (not busy, selected). A status query answers whether the sink could take
+// bytes now (the file, or its directory, may be written; the spooler's
+// program is there to run; an open sink whose spooler is still running) and
+// reads 08h (I/O error, not selected) otherwise. A sink that cannot be
+// opened or written reads 08h and takes no bytes; it is tried again at the
+// next status query or byte, a spooler that failed to start or ended as well.
+//
+// Printing failures: a spooler that ends with a non-zero status or by a
+// signal, writes anything on its error output, ends before its input was
+// closed, or has to be ended because it does not finish is noted; the notes
+// are reported on the standard error output when the program ends (after
+// the terminal is put back), each saying that the printout may be lost.
+//
+// Closing a spooler's port closes its input and waits for it to finish, at
+// most SpoolerWait() milliseconds (10 s unless set); a signal that comes
+// meanwhile ends the wait. A spooler still running then is ended (SIGTERM,
+// then SIGKILL). While the program ends, the wait comes only after the
+// terminal has been put back (FinishPrinterSpoolers), so a spooler that
+// hangs never leaves the terminal raw.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -50,12 +69,27 @@ constexpr bool PrinterByteTaken(std::uint8_t status) {
 }
 
 // Closes a port's sink (a spooler's input is closed and the spooler waited
-// for); the next use opens it again from the setting.
+// for, as above); the next use opens it again from the setting.
 void ClosePrinterPort(int port);
 void ClosePrinterPorts();
 
 // Whether a port's sink is open now.
 bool PrinterPortOpen(int port);
+// The process id of a port's running spooler; 0 when none.
+int PrinterSpoolerPid(int port);
+
+// The longest wait for a spooler to finish after its input is closed.
+void SetSpoolerWait(int ms);
+int SpoolerWait();
+
+// The printing failures noted so far (emptied).
+std::vector<std::string> TakePrinterFailures();
+
+// The end of the program, after the terminal is put back (the process module
+// calls it): closes every port, waits for the spoolers as above (a note on
+// the standard error output says so while one has not finished), and writes
+// every printing failure there, one line each, starting "Printing failed: ".
+void FinishPrinterSpoolers();
 
 // The sink setting a port would use: the variable's value, or for LPT1 the
 // default file name; empty when the port has no printer.

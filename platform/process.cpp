@@ -8,12 +8,14 @@
 #include <cstdlib>
 
 #include "platform/presenter.h"
+#include "platform/printer_port.h"
 
 namespace platform {
 namespace {
 
 void (*g_runner)() = nullptr;
 volatile sig_atomic_t g_signal = 0;
+volatile sig_atomic_t g_signalCount = 0;
 int g_hold = 0;
 bool g_ending = false;
 int g_code = 0;
@@ -27,6 +29,7 @@ constexpr int kMaxRunnerDepth = 256;
 
 extern "C" void OnSignal(int signo) {
   if (g_signal == 0) g_signal = signo;
+  g_signalCount = g_signalCount + 1;
 }
 
 void RunRunner() {
@@ -37,6 +40,7 @@ void RunRunner() {
 [[noreturn]] void Finish() {
   std::fflush(nullptr);
   StopPresenter();
+  FinishPrinterSpoolers();  // the terminal is back: a spooler may take its time
   _exit(g_code & 0xFF);
 }
 
@@ -47,6 +51,7 @@ void AtExit() {
   RunRunner();
   std::fflush(nullptr);
   StopPresenter();
+  FinishPrinterSpoolers();
 }
 
 // Registered when the runner is set or the presenter starts (from main, not
@@ -113,6 +118,8 @@ void PollSignals() {
 }
 
 int PendingSignal() { return g_signal; }
+
+int SignalCount() { return g_signalCount; }
 
 bool SignalsHeld() { return g_hold > 0; }
 

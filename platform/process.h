@@ -34,6 +34,9 @@ void ReleaseSignals();
 void PollSignals();
 // Signal number seen (0 = none).
 int PendingSignal();
+// SIGINT, SIGTERM and SIGHUP received so far (every one counts, also while
+// the program ends): a wait at the end stops when it grows.
+int SignalCount();
 // A critical section is open (HoldSignals without its ReleaseSignals).
 bool SignalsHeld();
 

@@ -8,6 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,6 +23,15 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// An executable shell script (the spooler of a test).
+void WriteScript(const std::string& path, const std::string& body) {
+  {
+    std::ofstream out(path, std::ios::trunc);
+    out << "#!/bin/sh\n" << body << "\n";
+  }
+  chmod(path.c_str(), 0755);
 }
 
 class PrinterPort : public ::testing::Test {
@@ -49,8 +64,9 @@ TEST_F(PrinterPort, FileSinkOpensAtFirstUseAndAppends) {
   setenv("LPT1", path.c_str(), 1);
   EXPECT_FALSE(platform::PrinterPortOpen(0));
   EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);
-  EXPECT_TRUE(platform::PrinterPortOpen(0));
+  EXPECT_FALSE(platform::PrinterPortOpen(0));  // a status query opens nothing
   Send(0, std::string("AB\0\xFF\f", 5));
+  EXPECT_TRUE(platform::PrinterPortOpen(0));
   platform::ClosePrinterPort(0);
   EXPECT_FALSE(platform::PrinterPortOpen(0));
   EXPECT_EQ(ReadFile(path), std::string("before\r\nAB\0\xFF\f", 13));
@@ -100,6 +116,7 @@ TEST_F(PrinterPort, SpoolerThatCannotRunReadsAsIoError) {
   setenv("LPT1", "|/nonexistent/spooler -x", 1);
   EXPECT_EQ(platform::PrinterPortStatus(0), 0x08);
   EXPECT_EQ(platform::PrinterPortWrite(0, 'x'), 0x08);
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x08);
   setenv("LPT2", "|   ", 1);
   EXPECT_EQ(platform::PrinterPortStatus(1), 0x08);
 }
@@ -110,7 +127,157 @@ TEST_F(PrinterPort, SpoolerThatEndsEarlyBecomesAWriteFault) {
   // The spooler ends at once; writes fail once it is gone (never a SIGPIPE).
   for (int i = 0; i < 100000 && status == 0x90; ++i) status = platform::PrinterPortWrite(0, 'x');
   EXPECT_EQ(status, 0x08);
+  // The next status query tries the spooler again; the early end is noted.
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);
+  platform::ClosePrinterPorts();
+  auto failures = platform::TakePrinterFailures();
+  ASSERT_FALSE(failures.empty());
+  EXPECT_NE(failures[0].find("LPT1: the print spooler \"true\" stopped taking the printout"), std::string::npos)
+      << failures[0];
+  EXPECT_NE(failures[0].find("the printout may be lost"), std::string::npos);
+}
+
+TEST_F(PrinterPort, StatusQueriesCreateNoFileAndStartNoSpooler) {
+  fs::path saved = fs::current_path();
+  fs::current_path(dir_);
+  const std::string marker = dir_ + "/started";
+  const std::string spooler = dir_ + "/spool.sh";
+  WriteScript(spooler, "touch '" + marker + "'; cat > /dev/null");
+  setenv("LPT2", ("|" + spooler).c_str(), 1);
+  setenv("LPT3", (dir_ + "/new.prn").c_str(), 1);
+  for (int port = 0; port < 3; ++port) {
+    EXPECT_EQ(platform::PrinterPortStatus(port), 0x90) << port;
+    EXPECT_EQ(platform::PrinterPortStatus(port), 0x90) << port;
+    EXPECT_FALSE(platform::PrinterPortOpen(port)) << port;
+  }
+  platform::ClosePrinterPorts();
+  fs::current_path(saved);
+  EXPECT_FALSE(fs::exists(dir_ + "/LPT1.PRN"));
+  EXPECT_FALSE(fs::exists(dir_ + "/new.prn"));
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_TRUE(platform::TakePrinterFailures().empty());
+}
+
+TEST_F(PrinterPort, StatusSaysWhetherTheSinkCouldBeOpened) {
+  struct {
+    const char* why;
+    std::string setting;
+    int status;
+  } cases[] = {
+      {"existing file", dir_ + "/old.prn", 0x90},
+      {"new file in a folder that is there", dir_ + "/new.prn", 0x90},
+      {"file in a folder that is not there", dir_ + "/none/new.prn", 0x08},
+      {"a folder", dir_, 0x08},
+      {"spooler on the path", "|cat -u", 0x90},
+      {"spooler by its path", "|/bin/cat", 0x90},
+      {"spooler that is not there", "|no-such-spooler-anywhere", 0x08},
+      {"spooler that is not a program", "|" + dir_ + "/old.prn", 0x08},
+      {"empty spooler command", "|  ", 0x08},
+  };
+  {
+    std::ofstream old(dir_ + "/old.prn");
+  }
+  chmod((dir_ + "/old.prn").c_str(), 0644);
+  for (const auto& c : cases) {
+    setenv("LPT1", c.setting.c_str(), 1);
+    EXPECT_EQ(platform::PrinterPortStatus(0), c.status) << c.why;
+    EXPECT_FALSE(platform::PrinterPortOpen(0)) << c.why;
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/new.prn"));
+}
+
+TEST_F(PrinterPort, SpoolerThatFailedIsTriedAgainAtTheNextStatusQuery) {
+  const std::string spooler = dir_ + "/spool.sh";
+  const std::string out = dir_ + "/out.txt";
+  setenv("LPT1", ("|" + spooler).c_str(), 1);
+  // Not there yet: not ready, and a byte is refused.
   EXPECT_EQ(platform::PrinterPortStatus(0), 0x08);
+  EXPECT_EQ(platform::PrinterPortWrite(0, 'x'), 0x08);
+  // Put in place: the next query finds it, and the bytes arrive.
+  WriteScript(spooler, "cat > '" + out + "'");
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);
+  Send(0, "after");
+  platform::ClosePrinterPort(0);
+  EXPECT_EQ(ReadFile(out), "after");
+  EXPECT_TRUE(platform::TakePrinterFailures().empty());
+}
+
+TEST_F(PrinterPort, SpoolerFailuresAreNoted) {
+  struct {
+    const char* why;
+    std::string script;
+    std::string note;
+  } cases[] = {
+      {"non-zero status", "cat > /dev/null; exit 3", "ended with status 3"},
+      {"error output", "cat > /dev/null; echo 'lp: printer \"office\" is gone' >&2",
+       "reported: lp: printer \"office\" is gone"},
+      {"both", "cat > /dev/null; echo 'no queue' >&2; echo 'try later' >&2; exit 1",
+       "ended with status 1; it reported: no queue try later"},
+      {"killed", "cat > /dev/null; kill -9 $$", "was ended by signal 9"},
+  };
+  const std::string spooler = dir_ + "/spool.sh";
+  for (const auto& c : cases) {
+    WriteScript(spooler, c.script);
+    setenv("LPT1", ("|" + spooler).c_str(), 1);
+    Send(0, "page\r\n");
+    platform::ClosePrinterPort(0);
+    auto failures = platform::TakePrinterFailures();
+    ASSERT_EQ(failures.size(), 1u) << c.why;
+    EXPECT_EQ(failures[0], "LPT1: the print spooler \"" + spooler + "\" " + c.note + "; the printout may be lost")
+        << c.why;
+  }
+  // A spooler that does its work quietly is no failure.
+  WriteScript(spooler, "cat > /dev/null");
+  Send(0, "page\r\n");
+  platform::ClosePrinterPort(0);
+  EXPECT_TRUE(platform::TakePrinterFailures().empty());
+}
+
+TEST_F(PrinterPort, SpoolerThatDoesNotFinishIsEndedAfterTheWait) {
+  const int saved = platform::SpoolerWait();
+  platform::SetSpoolerWait(200);
+  setenv("LPT1", "|sleep 600", 1);
+  Send(0, "x");
+  const int pid = platform::PrinterSpoolerPid(0);
+  ASSERT_GT(pid, 0);
+  platform::ClosePrinterPort(0);
+  platform::SetSpoolerWait(saved);
+  EXPECT_EQ(platform::PrinterSpoolerPid(0), 0);
+  EXPECT_EQ(kill(pid, 0), -1);  // gone, and reaped
+  auto failures = platform::TakePrinterFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0], "LPT1: the print spooler \"sleep\" did not finish and was ended; the printout may be lost");
+}
+
+TEST_F(PrinterPort, AtTheEndAHungSpoolerIsWaitedForAfterTheTerminalAndEndedOnASignal) {
+  // In a child that ends: the wait comes after the exit chain, a signal ends
+  // it, the spooler is ended and the failure is reported on stderr.
+  const std::string pidFile = dir_ + "/spooler.pid";
+  auto child = [&] {
+    platform::InstallSignalHandlers();
+    setenv("LPT1", "|sleep 600", 1);
+    if (platform::PrinterPortWrite(0, 'x') != 0x90) std::_Exit(90);
+    {
+      std::ofstream out(pidFile);
+      out << platform::PrinterSpoolerPid(0);
+    }
+    // Stands for the user who gives up waiting: a signal after a while.
+    if (fork() == 0) {
+      usleep(300000);
+      kill(getppid(), SIGTERM);
+      std::_Exit(0);
+    }
+    platform::Halt(7);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(7),
+              "Waiting for the print spooler to finish.*\n"
+              "Printing failed: LPT1: the print spooler \"sleep\" did not finish and was ended; the printout may be "
+              "lost");
+  std::ifstream in(pidFile);
+  int pid = 0;
+  in >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(kill(pid, 0), -1);
 }
 
 TEST_F(PrinterPort, SimulatedFaultsReportTheirStatusAndTakeNoByte) {
