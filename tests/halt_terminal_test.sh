@@ -17,13 +17,7 @@ start_case() {
   local d="$work/$case"
   mkdir -p "$d"
   {
-    echo '#!/bin/sh'
-    echo "stty -a > '$d/stty.before'"
-    printf 'sh -c '\''echo $$ > "%s/pid"; exec "$0" "$@"'\'' "%s"' "$d" "$demo"
-    for a in "$@"; do printf " '%s'" "$a"; done
-    echo
-    echo "echo \$? > '$d/status'"
-    echo "stty -a > '$d/stty.after'"
+    case_script "$d" -- "$@"
     echo "printf 'type: '"
     echo "read line; echo \"\$line\" > '$d/line'"
     echo "sleep 600"

@@ -16,13 +16,7 @@ start_case() {
   local d="$work/$case"
   mkdir -p "$d"
   {
-    echo '#!/bin/sh'
-    echo "stty -a > '$d/stty.before'"
-    printf 'LPT1="|sleep 600" sh -c '\''echo $$ > "%s/pid"; exec "$0" "$@"'\'' "%s"' "$d" "$demo"
-    for a in "$@"; do printf " '%s'" "$a"; done
-    echo
-    echo "echo \$? > '$d/status'"
-    echo "stty -a > '$d/stty.after'"
+    case_script "$d" 'LPT1="|sleep 600"' -- "$@"
     echo "sleep 600"
   } > "$d/run.sh"
   T new-window -d -t main -n "$case" "sh '$d/run.sh'"
