@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -124,10 +123,9 @@ std::string StrReal(double x, int width, int decimals) {
   width = std::clamp(width, 0, static_cast<int>(kMaxText));
   if (std::isnan(x)) x = 0.0;
   if (std::isinf(x)) x = x > 0 ? Real48::Largest() : -Real48::Largest();
-  double r = RoundTo(x, decimals);
-  DecimalDigits g = SignificantDigits(r);
+  DecimalDigits g = RoundedDigits(x, decimals);
   std::string text;
-  if (g.count > 0 && r < 0) text.push_back('-');
+  if (g.count > 0 && x < 0) text.push_back('-');
   if (g.count == 0 || g.exp10 < 0) {
     text.push_back('0');
   } else {

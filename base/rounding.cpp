@@ -1,9 +1,8 @@
 #include "base/rounding.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace base {
 
@@ -11,17 +10,25 @@ namespace {
 
 constexpr int kSignificant = 11;
 
-// 17 significant digits identify a double; the text is read digit by digit so
-// that no locale decimal point matters.
+// 17 significant digits identify a double: its exact binary value rounded to
+// 17 digits (to_chars in scientific form with 16 decimals, "d.ddd...e+XX",
+// gives the digits printf's "%.16e" gives, in no locale).
 DecimalDigits ToDecimal(double magnitude) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.16e", magnitude);
+  char text[40];
+  auto res = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 16);
   DecimalDigits d{};
   const char* p = text;
-  for (; *p && *p != 'e' && *p != 'E'; ++p) {
+  for (; p < res.ptr && *p != 'e'; ++p) {
     if (*p >= '0' && *p <= '9' && d.count < 17) d.digits[d.count++] = *p;
   }
-  d.exp10 = (*p == 'e' || *p == 'E') ? std::atoi(p + 1) : 0;
+  if (p < res.ptr) {  // the exponent: a sign and at least two digits
+    ++p;
+    bool negative = p < res.ptr && *p == '-';
+    if (p < res.ptr && (*p == '-' || *p == '+')) ++p;
+    int e = 0;
+    for (; p < res.ptr; ++p) e = e * 10 + (*p - '0');
+    d.exp10 = negative ? -e : e;
+  }
   return d;
 }
 
@@ -72,6 +79,13 @@ double FromDecimal(const DecimalDigits& d) {
 }
 
 }  // namespace
+
+DecimalDigits RoundedDigits(double value, int places) {
+  DecimalDigits d = SignificantDigits(value);
+  RoundDigits(d, d.exp10 + 1 + places);
+  while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+  return d;
+}
 
 double RoundTo(double value, int places) {
   if (std::isnan(value)) return 0.0;

@@ -24,4 +24,9 @@ struct DecimalDigits {
 };
 DecimalDigits SignificantDigits(double value);
 
+// The digits of RoundTo(value, places) as SignificantDigits gives them, found
+// without making the double and taking it apart again (a number of at most
+// 11 digits comes back from its double unchanged).
+DecimalDigits RoundedDigits(double value, int places);
+
 }  // namespace base

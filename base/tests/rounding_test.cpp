@@ -2,9 +2,146 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/number_text.h"
 
 namespace {
+
+// The rounding and the number text as they were written over printf's
+// "%.16e": the new routines must give the same digits for every value.
+namespace printf_form {
+
+base::DecimalDigits ToDecimal(double magnitude) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.16e", magnitude);
+  base::DecimalDigits d{};
+  const char* p = text;
+  for (; *p && *p != 'e' && *p != 'E'; ++p)
+    if (*p >= '0' && *p <= '9' && d.count < 17) d.digits[d.count++] = *p;
+  d.exp10 = (*p == 'e' || *p == 'E') ? std::atoi(p + 1) : 0;
+  return d;
+}
+
+void RoundDigits(base::DecimalDigits& d, int keep) {
+  if (keep >= d.count) return;
+  if (keep < 0) {
+    d.count = 0;
+    return;
+  }
+  bool up = d.digits[keep] >= '5';
+  d.count = keep;
+  if (!up) return;
+  int i = keep - 1;
+  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+  if (i >= 0) {
+    ++d.digits[i];
+  } else {
+    d.digits[0] = '1';
+    d.count = keep > 0 ? keep : 1;
+    for (int j = 1; j < d.count; ++j) d.digits[j] = '0';
+    ++d.exp10;
+  }
+}
+
+base::DecimalDigits SignificantDigits(double value) {
+  if (!std::isfinite(value) || value == 0.0) return base::DecimalDigits{};
+  base::DecimalDigits d = ToDecimal(std::fabs(value));
+  RoundDigits(d, 11);
+  while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+  return d;
+}
+
+double RoundTo(double value, int places) {
+  if (std::isnan(value)) return 0.0;
+  if (std::isinf(value) || value == 0.0) return value == 0.0 ? 0.0 : value;
+  base::DecimalDigits d = SignificantDigits(value);
+  RoundDigits(d, d.exp10 + 1 + places);
+  if (d.count == 0) return 0.0;
+  std::int64_t m = 0;
+  for (int i = 0; i < d.count; ++i) m = m * 10 + (d.digits[i] - '0');
+  int k = d.exp10 - (d.count - 1);
+  double mm = static_cast<double>(m), r;
+  if (k >= 0) r = k <= 22 ? mm * std::pow(10.0, k) : mm * std::pow(10.0, k);
+  else if (-k <= 22) r = mm / std::pow(10.0, -k);
+  else r = mm / std::pow(10.0, 22) / std::pow(10.0, -k - 22);
+  if (r == 0.0) return 0.0;
+  return value < 0 ? -r : r;
+}
+
+std::string StrReal(double x, int width, int decimals) {
+  double r = RoundTo(x, decimals);
+  base::DecimalDigits g = SignificantDigits(r);
+  auto digitAt = [&](int power) {
+    int i = g.exp10 - power;
+    return (i >= 0 && i < g.count) ? g.digits[i] : '0';
+  };
+  std::string text;
+  if (g.count > 0 && r < 0) text.push_back('-');
+  if (g.count == 0 || g.exp10 < 0) text.push_back('0');
+  else
+    for (int p = g.exp10; p >= 0; --p) text.push_back(digitAt(p));
+  if (decimals > 0) {
+    text.push_back('.');
+    for (int p = -1; p >= -decimals; --p) text.push_back(digitAt(p));
+  }
+  if (text.size() < static_cast<std::size_t>(width)) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+}  // namespace printf_form
+
+// A fixed sample of the values the system meets and of any double: amounts in
+// cents and mills, halves at every place, quotients and products of amounts,
+// values spread over every magnitude, and random bit patterns.
+std::vector<double> Sample(std::size_t n) {
+  std::mt19937_64 rng(0x5EEDF00Dull);
+  std::vector<double> v;
+  v.reserve(n);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  while (v.size() < n) {
+    double x = 0;
+    switch (rng() % 6) {
+      case 0: x = static_cast<double>(static_cast<std::int64_t>(rng() % 100000000000ull)) / std::pow(10.0, rng() % 7); break;
+      case 1: x = (static_cast<double>(rng() % 10000000) + 0.5) / std::pow(10.0, rng() % 9); break;
+      case 2: x = static_cast<double>(rng() % 10000000) / static_cast<double>(1 + rng() % 360); break;
+      case 3: x = static_cast<double>(rng() % 100000000) / 100.0 * uniform(0, 1); break;
+      case 4: x = std::pow(10.0, uniform(-14, 38)); break;
+      default: {
+        std::uint64_t bits = rng();
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x) || std::fabs(x) > 1e38) continue;
+      }
+    }
+    if (rng() % 2) x = -x;
+    v.push_back(x);
+  }
+  return v;
+}
+
+std::string Digits(const base::DecimalDigits& d) {
+  return std::string(d.digits, static_cast<std::size_t>(d.count)) + "e" + std::to_string(d.exp10);
+}
+
+TEST(RoundTo, GivesTheDigitsOfThePrintfFormOverAMillionValues) {
+  std::mt19937 rng(7);
+  for (double x : Sample(1000000)) {
+    ASSERT_EQ(Digits(base::SignificantDigits(x)), Digits(printf_form::SignificantDigits(x))) << x;
+    int places = static_cast<int>(rng() % 15) - 3;  // -3 .. 11
+    double want = printf_form::RoundTo(x, places), got = base::RoundTo(x, places);
+    ASSERT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << x << " to " << places;
+    int decimals = static_cast<int>(rng() % 12);
+    ASSERT_EQ(base::StrReal(x, 12, decimals), printf_form::StrReal(x, 12, decimals)) << x << " with " << decimals;
+  }
+}
 
 struct Case {
   double value;
