@@ -14,6 +14,8 @@ bool WordWrapOn = false;
 char MemoLineEnd = '\r';
 std::uint16_t EditResult = 1;
 bool ShowOnly = false;
+bool WrapLongMemoLines = false;
+bool LinesPassedOver = false;
 
 void SetMaxLines(std::uint16_t n) { MaxLines = n; }
 
@@ -44,6 +46,7 @@ void FreeMemoLine(std::uint16_t n) {
 void FreeMemoLines(bool freeTable) {
   for (std::uint32_t n = 1; n <= MaxLines; ++n) FreeMemoLine(static_cast<std::uint16_t>(n));
   LineCount = 1;
+  LinesPassedOver = false;
   if (freeTable) {
     MemoLines.clear();
     MemoLines.shrink_to_fit();
@@ -65,6 +68,8 @@ void CompleteLine(MemoSplitter& s) {
     StoreMemoLine(s.line, static_cast<std::uint16_t>(s.next));
     if (LinesOutOfMemory) s.outOfMemory = true;
     else ++s.stored;
+  } else {
+    LinesPassedOver = true;
   }
   ++s.next;
   s.line.clear();
@@ -86,6 +91,18 @@ bool SplitMemoBytes(MemoSplitter& s, const char* data, std::size_t count) {
       CompleteLine(s);
       s.ended = true;
     } else if (s.line.size() < MaxLineLength) {
+      s.line.push_back(c);
+    } else if (WrapLongMemoLines) {
+      // The full line goes on in the next slot, from after its last blank.
+      std::size_t blank = s.line.find_last_of(' ');
+      std::string rest;
+      if (blank != std::string::npos && blank > 0 && blank + 1 < s.line.size()) {
+        rest = s.line.substr(blank + 1);
+        s.line.resize(blank + 1);
+      }
+      CompleteLine(s);
+      if (s.outOfMemory) break;
+      s.line = rest;
       s.line.push_back(c);
     }
   }

@@ -30,6 +30,14 @@ extern char MemoLineEnd;            // CR; 8Dh while a soft-ended line is writte
 extern std::uint16_t EditResult;
 // The SHOW option of the current EditMemo.
 extern bool ShowOnly;
+// A memo line longer than 255 characters is read as several lines, broken
+// after its last blank within the first 255 (or after 255 characters), instead
+// of keeping only its first 255. The editor sets it: what it saves again keeps
+// every character. Default false.
+extern bool WrapLongMemoLines;
+// The last memo read held more lines than MaxLines; the rest were passed over.
+// Cleared by FreeMemoLines.
+extern bool LinesPassedOver;
 
 constexpr std::size_t MaxLineLength = 255;
 constexpr char MemoEndMark = '\x1A';
@@ -50,7 +58,8 @@ std::string_view MemoLine(std::uint16_t n);
 // The splitter: fed with a memo's bytes block after block, it stores each
 // completed line in the next slot (lines past MaxLines are passed over). A line
 // ends at CR, 8Dh or 1Ah; the byte after a CR or 8Dh is passed over as its LF
-// (a 1Ah there still ends the memo); a line keeps its first 255 characters.
+// (a 1Ah there still ends the memo); a line keeps its first 255 characters,
+// or goes on in the next slot under WrapLongMemoLines.
 struct MemoSplitter {
   std::string line;          // characters of the line being read
   bool skipNext = false;     // the next byte is a line end's LF

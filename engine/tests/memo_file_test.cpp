@@ -124,6 +124,55 @@ TEST_F(MemoFileTest, LineLongerThan255KeepsItsFirst255AcrossBlocks) {
   EXPECT_EQ(engine::MemoLine(2), line.substr(0, 255));
 }
 
+// With long lines wrapped (the editor's reading) no character of a note is
+// lost: a line breaks after its last blank within 255, else after 255.
+TEST_F(MemoFileTest, LongLinesWrappedKeepEveryCharacter) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> lines;
+  };
+  std::string words;
+  while (words.size() < 290) words += "word ";  // 290 characters, blanks at every fifth
+  const Case cases[] = {
+      {std::string(300, 'q'), {std::string(255, 'q'), std::string(45, 'q')}},
+      {words, {words.substr(0, 255), words.substr(255)}},
+      {std::string(600, 'r'), {std::string(255, 'r'), std::string(255, 'r'), std::string(90, 'r')}},
+      {std::string(255, 's'), {std::string(255, 's')}},
+  };
+  engine::WrapLongMemoLines = true;
+  for (const Case& c : cases) {
+    HandMade(1, "NOTES", MemoImage(c.line + "\r\nafter\r\n\x1A"));
+    ASSERT_TRUE(engine::ReadMemo(1));
+    std::vector<std::string> expected = c.lines;
+    expected.push_back("after");
+    expected.emplace_back();
+    EXPECT_EQ(TableLines(), expected) << c.line.size();
+    CloseHandMade(1);
+  }
+  engine::WrapLongMemoLines = false;
+}
+
+TEST_F(MemoFileTest, LinesPastTheTableAreCountedAsPassedOver) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line\r\n";
+  text += "\x1A";
+  HandMade(1, "NOTES", MemoImage(text));
+  ASSERT_TRUE(engine::ReadMemo(1));
+  EXPECT_FALSE(engine::LinesPassedOver);
+  CloseHandMade(1);
+  engine::FreeMemoLines(true);
+  engine::MaxLines = 20;
+  ASSERT_TRUE(engine::AllocMemoLines());
+  HandMade(1, "NOTES", MemoImage(text));
+  ASSERT_TRUE(engine::ReadMemo(1));
+  EXPECT_EQ(engine::LineCount, 20);
+  EXPECT_TRUE(engine::LinesPassedOver);
+  CloseHandMade(1);
+  engine::FreeMemoLines(true);
+  engine::MaxLines = 1024;
+  EXPECT_FALSE(engine::LinesPassedOver);
+}
+
 TEST_F(MemoFileTest, LineEndsOfEveryKindSplitAsTheFormatSays) {
   struct Case { std::string raw; std::vector<std::string> lines; };
   const Case cases[] = {

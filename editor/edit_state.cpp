@@ -1,0 +1,156 @@
+#include "editor/edit_state.h"
+
+#include "base/video_writes.h"
+#include "engine/memo_lines.h"
+
+namespace editor {
+
+EditWindowRec FileWindow, MemoWindow, CurrentWindow;
+EditColors FileColors, MemoColors, CurrentColors;
+
+std::uint8_t WrapWidth = 80;
+bool EditInsertMode = true;
+bool CursorShowsInsert = true;
+bool EscAsksToAbandon = true;
+std::string DefaultExtension = "TXT";
+std::string DefaultDirectory;
+std::string HelpFileName = "EDITOR.HLP";
+std::string EditPrinterPort = "1";
+std::uint16_t PrintLeftMargin = 10, PrintTopMargin = 6, PrintLinesPerPage = 54;
+std::uint16_t AutosaveInterval = 500;
+std::uint8_t MinWindowWidth = 12;
+std::string RulerText;
+UserKeyProcType UserKeyProc = nullptr;
+std::array<FunctionKeyProcType, kLastFunctionScan - kFirstFunctionScan + 1> FunctionKeyProcs{};
+bool EditHookQuit = false;
+
+EditOptions Options;
+bool FileMode = true;
+bool SavedDbaseCoords = false;
+
+std::uint16_t CurLine = 1, CurCol = 1, CursorRow = 1, ScreenCol = 1, HScroll = 1;
+std::uint8_t TextWidth = 78, TextHeight = 22;
+bool Modified = false;
+bool ChangedByLastKey = false;
+bool SuppressRedraw = false;
+bool QuitEdit = false;
+std::uint16_t AutosaveCount = 0;
+const std::string kNoName = "NONAME.TXT  ";
+std::string FileName = kNoName;
+std::string DisplayName = kNoName;
+std::uint8_t ResizeMode = 0;
+bool ScreenCopied = false;
+
+std::uint16_t BlkStartLine = 0, BlkEndLine = 0;
+std::uint8_t BlkStartCol = 0, BlkEndCol = 0;
+bool BlockOn = false;
+
+std::uint8_t PairAttr(int p) {
+  if (p < 1 || p > 10) p = 1;
+  const ColorPair& c = CurrentColors.Pair[p - 1];
+  return base::MakeAttr(c.Fg, c.Bg);
+}
+
+void ClearBlock() {
+  BlkStartLine = BlkEndLine = 0;
+  BlkStartCol = BlkEndCol = 0;
+  BlockOn = false;
+}
+
+// Blocks are not marked yet in this release: the marks stay as they are.
+void MarksForSplit(std::uint16_t) {}
+void MarksForJoin(std::uint16_t) {}
+void MarksForLineDelete() {
+  if (BlockOn && BlkStartLine == CurLine && BlkEndLine == CurLine) ClearBlock();
+}
+
+bool LineInBlock(std::uint16_t line) { return BlockOn && line >= BlkStartLine && line <= BlkEndLine; }
+
+std::string LineText(std::uint16_t n) { return std::string(engine::MemoLine(n)); }
+
+bool EmptySlot(std::uint16_t n) {
+  return n < 1 || n > engine::MemoLines.size() || !engine::MemoLines[n - 1];
+}
+
+void PutLine(std::uint16_t n, std::string_view s) {
+  engine::FreeMemoLine(n);
+  engine::StoreMemoLine(s, n);
+}
+
+bool OpenLineAt(std::uint16_t n) {
+  auto& lines = engine::MemoLines;
+  if (engine::LineCount >= engine::MaxLines || engine::LineCount >= lines.size()) return false;
+  if (n < 1) n = 1;
+  for (std::uint32_t i = engine::LineCount; i >= n; --i) lines[i] = std::move(lines[i - 1]);
+  engine::LineCount = static_cast<std::uint16_t>(engine::LineCount + 1);
+  PutLine(n, "");
+  return true;
+}
+
+void RemoveLineAt(std::uint16_t n) {
+  auto& lines = engine::MemoLines;
+  if (n < 1 || n > engine::LineCount || n > lines.size()) return;
+  engine::FreeMemoLine(n);
+  for (std::uint32_t i = n; i < engine::LineCount && i < lines.size(); ++i) lines[i - 1] = std::move(lines[i]);
+  if (engine::LineCount > 1) {
+    if (engine::LineCount <= lines.size()) lines[engine::LineCount - 1].reset();
+    engine::LineCount = static_cast<std::uint16_t>(engine::LineCount - 1);
+  }
+}
+
+bool DocumentEmpty() { return engine::LineCount <= 1 && LineText(1).empty(); }
+
+bool ComputeTextArea() {
+  EditWindowRec& w = CurrentWindow;
+  bool frame = w.Style != 0;
+  int x1 = frame ? w.X1 + 1 : w.X1;
+  int x2 = frame ? w.X2 - 1 : w.X2;
+  int y2 = frame ? w.Y2 - 1 : w.Y2;
+  int y1 = w.Y1 + (frame ? 2 : 1) - (Options.NoStatus ? 1 : 0);
+  if (Options.Ruler) --y2;
+  bool room = x2 >= x1 && y2 >= y1 && x1 >= 1 && y1 >= 1;
+  if (!room) return false;
+  w.InnerX1 = static_cast<std::uint8_t>(x1);
+  w.InnerX2 = static_cast<std::uint8_t>(x2);
+  w.InnerY1 = static_cast<std::uint8_t>(y1);
+  w.InnerY2 = static_cast<std::uint8_t>(y2);
+  TextWidth = static_cast<std::uint8_t>(x2 - x1 + 1);
+  TextHeight = static_cast<std::uint8_t>(y2 - y1 + 1);
+  return true;
+}
+
+void ResetEditState() {
+  WrapWidth = 80;
+  EditInsertMode = true;
+  CursorShowsInsert = true;
+  EscAsksToAbandon = true;
+  DefaultExtension = "TXT";
+  DefaultDirectory.clear();
+  HelpFileName = "EDITOR.HLP";
+  EditPrinterPort = "1";
+  PrintLeftMargin = 10;
+  PrintTopMargin = 6;
+  PrintLinesPerPage = 54;
+  AutosaveInterval = 500;
+  MinWindowWidth = 12;
+  RulerText.clear();
+  for (int group = 1; RulerText.size() < 254; ++group) {
+    for (int i = 0; i < 9 && RulerText.size() < 254; ++i) RulerText.push_back('\xF9');
+    if (RulerText.size() < 254) RulerText.push_back(static_cast<char>('0' + group % 10));
+  }
+  UserKeyProc = nullptr;
+  FunctionKeyProcs.fill(nullptr);
+  EditHookQuit = false;
+  Options = EditOptions{};
+  FileMode = true;
+  CurLine = CurCol = CursorRow = ScreenCol = HScroll = 1;
+  Modified = ChangedByLastKey = SuppressRedraw = QuitEdit = false;
+  AutosaveCount = 0;
+  FileName = kNoName;
+  DisplayName = kNoName;
+  ResizeMode = 0;
+  ScreenCopied = false;
+  ClearBlock();
+}
+
+}  // namespace editor
