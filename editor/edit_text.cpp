@@ -49,6 +49,14 @@ void RedrawAfterLineChange() {
   else RedrawCursorRow();
 }
 
+// Down a line (where there is one) to column 1, drawing when the view moved.
+void DownToColumnOne() {
+  std::uint16_t oldScroll = HScroll;
+  CursorDown();
+  ColumnReset();
+  if (oldScroll != 1) RedrawText();
+}
+
 void DocumentEmptiedCheck() {
   if (DocumentEmpty()) engine::EditResult = 2;
 }
@@ -153,10 +161,7 @@ void LineEnd() {
 void EditWordRight() {
   std::string s = LineText(CurLine);
   if (CurCol >= s.size()) {
-    std::uint16_t oldScroll = HScroll;
-    CursorDown();
-    ColumnReset();
-    if (oldScroll != 1) RedrawText();
+    DownToColumnOne();
     return;
   }
   std::uint16_t oldScroll = HScroll;
@@ -304,10 +309,7 @@ void NewLine() {
     return;
   }
   if (!EditInsertMode) {
-    std::uint16_t oldScroll = HScroll;
-    CursorDown();
-    ColumnReset();
-    if (oldScroll != 1) RedrawText();
+    DownToColumnOne();
     return;
   }
   std::uint16_t col = CurCol;
@@ -394,10 +396,7 @@ void DeleteLeft() {
     std::string s = LineText(CurLine);
     bool onSoft = engine::WordWrapOn && EndsSoft(s) && CurCol == s.size();
     if (CurCol <= s.size() && !onSoft) {
-      std::uint16_t oldScroll = HScroll;
-      CursorDown();
-      ColumnReset();
-      if (oldScroll != 1) RedrawText();
+      DownToColumnOne();
       return;
     }
     EditDeleteChar();
@@ -577,10 +576,7 @@ void ReformatParagraph(std::uint8_t widthSetting) {
   if (Options.NoEdit || !engine::WordWrapOn) return;
   std::size_t width = widthSetting > 0 ? widthSetting : 1;
   if (IsParagraphEnd(CurLine)) {
-    std::uint16_t oldScroll = HScroll;
-    CursorDown();
-    ColumnReset();
-    if (oldScroll != 1) RedrawText();
+    DownToColumnOne();
     return;
   }
   if (Options.AutoSave && FileMode) {
