@@ -82,18 +82,6 @@ bool ParseInteger(std::string_view text, std::int32_t& v) {
   return true;
 }
 
-double ReadReal(std::string_view text) {
-  double v;
-  ParseReal(text, v);
-  return v;
-}
-
-std::int32_t ReadInteger(std::string_view text) {
-  std::int32_t v;
-  ParseInteger(text, v);
-  return v;
-}
-
 bool AllBlank(std::string_view s) {
   for (char c : s)
     if (c != ' ') return false;
@@ -219,34 +207,6 @@ bool BlankDateImage(std::string_view s) {
   return true;
 }
 
-// The field's text is one this engine reads as it stands: a number (or
-// blanks) in a number or memo field, a logical letter, a date that does not
-// read as the blank date unless it is one. Only such a text is kept when the
-// value it reads as is written back unchanged; anything else (asterisks or
-// garbage that read as 0, false or no date) is written in the engine's form,
-// so that a value a program sets is never lost to it. A date field's other
-// texts read as images no program makes up, and are kept.
-bool WellFormed(const FieldDescriptor& f, std::string_view text) {
-  switch (f.Type) {
-    case 'N': case 'F': case 'M': {
-      if (AllBlank(text)) return true;
-      if (f.Type != 'M' && f.Dec > 0) {
-        double v;
-        return ParseReal(text, v);
-      }
-      std::int32_t v;
-      return ParseInteger(text, v);
-    }
-    case 'D': {
-      if (BlankDateText(text)) return true;
-      std::string_view t = text.substr(0, 8);
-      std::string image = DateImage(t);
-      return !BlankDateImage(image);
-    }
-    case 'L': return text.size() == 1 && std::string_view("TtYyFfNn? ").find(text[0]) != std::string_view::npos;
-    default: return true;
-  }
-}
 
 // Stored text (8 characters) of a date image for field number index; old is
 // the field's text before the write, whose century stays when the two-digit
@@ -291,34 +251,64 @@ bool Convertible(const WorkArea* a) {
          a->RecBuf.size() >= a->RecLen && a->UserSize == UserRecordSize(*a);
 }
 
-// The image form of field f of the raw record.
-void UnpackField(const FieldDescriptor& f, const std::uint8_t* raw, std::uint8_t* p) {
+// The image form of field f of the raw record; true when the field's text is
+// well formed, found while it is read.
+// Well formed: the field's text is one this engine reads as it stands: a number (or
+// blanks) in a number or memo field, a logical letter, a date that does not
+// read as the blank date unless it is one. Only such a text is kept when the
+// value it reads as is written back unchanged; anything else (asterisks or
+// garbage that read as 0, false or no date) is written in the engine's form,
+// so that a value a program sets is never lost to it. A date field's other
+// texts read as images no program makes up, and are kept.
+bool UnpackFieldChecked(const FieldDescriptor& f, const std::uint8_t* raw, std::uint8_t* p) {
   std::string_view text(reinterpret_cast<const char*>(raw) + f.Offset, f.Len);
   switch (f.Type) {
-    case 'C': PutImageString(p, f.Len, text); break;
-    case 'D': PutImageString(p, f.Len + 2u, DateImage(text)); break;
+    case 'C': PutImageString(p, f.Len, text); return true;
+    case 'D': {
+      std::string image = DateImage(text);
+      PutImageString(p, f.Len + 2u, image);
+      return BlankDateText(text) || !BlankDateImage(image);
+    }
     case 'N': case 'F':
       if (f.Dec > 0) {
-        base::Real48 r = base::Real48::FromDouble(ReadReal(text));
+        double v;
+        bool ok = ParseReal(text, v);
+        base::Real48 r = base::Real48::FromDouble(v);
         std::memcpy(p, r.bytes, 6);
+        return ok || AllBlank(text);
       } else {
-        std::int32_t v = ReadInteger(text);
+        std::int32_t v;
+        bool ok = ParseInteger(text, v);
         std::memcpy(p, &v, 4);
+        return ok || AllBlank(text);
       }
-      break;
     case 'M': {
-      std::int32_t v = ReadInteger(text);
+      std::int32_t v;
+      bool ok = ParseInteger(text, v);
       std::memcpy(p, &v, 4);
-      break;
+      return ok || AllBlank(text);
     }
     case 'L': {
       char c = f.Len > 0 ? text[0] : ' ';
       p[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
-      break;
+      return text.size() == 1 && std::string_view("TtYyFfNn? ").find(text[0]) != std::string_view::npos;
     }
-    default: break;
+    default: return true;
   }
 }
+
+// The image form of field f of the raw record.
+void UnpackField(const FieldDescriptor& f, const std::uint8_t* raw, std::uint8_t* p) {
+  UnpackFieldChecked(f, raw, p);
+}
+
+// The fields the last PackRecord wrote into the raw record (1) and kept (0),
+// and the area and image it worked on.
+struct LastPack {
+  const WorkArea* area = nullptr;
+  const std::uint8_t* image = nullptr;
+  std::vector<std::uint8_t> written;
+} lastPack;
 
 }  // namespace
 
@@ -346,12 +336,14 @@ namespace {
 
 void PackImage(bool keepText) {
   WorkArea* a = CurrentWorkArea();
+  lastPack.area = nullptr;
   if (!Convertible(a)) return;
   std::uint8_t* raw = a->RecBuf.data();
   const std::uint8_t* img = a->UserBuf;
   raw[0] = img[0] != 0 ? '*' : ' ';
   std::size_t pos = 1;
   std::uint8_t stored[260];
+  lastPack.written.assign(a->Fields.size(), 1);
   for (std::size_t index = 0; index < a->Fields.size(); ++index) {
     const FieldDescriptor& f = a->Fields[index];
     std::uint8_t* field = raw + f.Offset;
@@ -359,14 +351,12 @@ void PackImage(bool keepText) {
     // Kept text: a value the program did not change keeps the text the
     // buffer holds (its century, its own number form, whatever its width),
     // when that text is well formed.
-    std::string_view text(reinterpret_cast<const char*>(field), f.Len);
-    if (keepText && WellFormed(f, text)) {
-      UnpackField(f, raw, stored);
-      if (std::memcmp(stored, p, ImageBytes(f)) == 0) {
-        pos += ImageBytes(f);
-        continue;
-      }
+    if (keepText && UnpackFieldChecked(f, raw, stored) && std::memcmp(stored, p, ImageBytes(f)) == 0) {
+      lastPack.written[index] = 0;
+      pos += ImageBytes(f);
+      continue;
     }
+    lastPack.written[index] = 1;
     switch (f.Type) {
       case 'C': {
         std::size_t n = std::min<std::size_t>(p[0], f.Len);
@@ -410,11 +400,33 @@ void PackImage(bool keepText) {
     }
     pos += ImageBytes(f);
   }
+  lastPack.area = a;
+  lastPack.image = a->UserBuf;
 }
 
 }  // namespace
 
 void PackRecord() { PackImage(true); }
+
+void UnpackWrittenFields() {
+  WorkArea* a = CurrentWorkArea();
+  if (!Convertible(a) || lastPack.area != a || lastPack.image != a->UserBuf ||
+      lastPack.written.size() != a->Fields.size()) {
+    UnpackRecord();
+    return;
+  }
+  const std::uint8_t* raw = a->RecBuf.data();
+  std::uint8_t* img = a->UserBuf;
+  img[0] = raw[0] == '*' ? 1 : 0;
+  std::size_t pos = 1;
+  for (std::size_t i = 0; i < a->Fields.size(); ++i) {
+    const FieldDescriptor& f = a->Fields[i];
+    if (lastPack.written[i]) UnpackField(f, raw, img + pos);
+    pos += ImageBytes(f);
+  }
+  lastPack.area = nullptr;
+  NoteDatesRead(*a, raw);
+}
 void PackNewRecord() { PackImage(false); }
 
 void ClearRecord() {

@@ -20,6 +20,10 @@ std::uint16_t UserRecordSize(const WorkArea& area);
 void UnpackRecord();
 void PackRecord();
 void PackNewRecord();
+// After the record PackRecord made was written: UnpackRecord, with only the
+// fields the pack wrote read again (each field it kept holds in the image
+// the value its text reads as already).
+void UnpackWrittenFields();
 // The empty record in the caller's image.
 void ClearRecord();
 

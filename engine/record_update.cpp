@@ -100,7 +100,7 @@ void Replace() {
   before.assign(a.RecBuf.begin(), a.RecBuf.end());
   PackRecord();
   if (PutDbfRecord(a, a.RecNo)) {
-    UnpackRecord();
+    UnpackWrittenFields();
     if (AreaIndexed()) {
       CallHook(base::IndexHooks.ReplaceKeys);
       CallHook(base::IndexHooks.SaveKeys);

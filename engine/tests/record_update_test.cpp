@@ -53,6 +53,72 @@ TEST_F(RecordUpdateTest, ReplaceLeavesTheValuesAsStoredInTheImage) {
   EXPECT_EQ(engine::Peek(3, 1), "*****");
 }
 
+// After Replace the image holds what the record written reads as, field for
+// field, whether the field was changed (and the write altered the value:
+// rounding, cutting, asterisks) or kept: the same bytes a fresh read gives.
+TEST_F(RecordUpdateTest, AfterReplaceTheImageIsWhatTheRecordWrittenReadsAs) {
+  ASSERT_TRUE(Create(Path("kinds.dbf"), Fields({{"NAME", 'C', 6, 0}, {"AMOUNT", 'N', 8, 2}, {"QTY", 'N', 5, 0},
+                                                {"RATE", 'F', 10, 3}, {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0}})));
+  Open("kinds.dbf");
+  SetText(engine::FieldAddress(1), "first");
+  SetReal(engine::FieldAddress(2), 10.5);
+  SetInt(engine::FieldAddress(3), 7);
+  SetReal(engine::FieldAddress(4), 0.125);
+  SetText(engine::FieldAddress(5), "06/15/21");
+  engine::Append();
+  engine::Append();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  struct Case {
+    const char* what;
+    void (*change)();
+    const char* name;  // the name the file then holds
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, "first "},
+      {"a name longer than its field", [] { SetText(engine::FieldAddress(1), "abcdefghij"); }, "abcdef"},
+      {"an amount with more decimals", [] { SetReal(engine::FieldAddress(2), 1.239); }, "abcdef"},
+      {"a count too wide for its field", [] { SetInt(engine::FieldAddress(3), 1234567); }, "abcdef"},
+      {"a rate and a date", [] {
+         SetReal(engine::FieldAddress(4), 3.14159);
+         SetText(engine::FieldAddress(5), "12/31/85");
+       }, "abcdef"},
+      {"a logical and the deletion flag as other than 1", [] {
+         static_cast<std::uint8_t*>(engine::FieldAddress(6))[0] = 7;
+         static_cast<std::uint8_t*>(engine::FieldAddress(0))[0] = 5;
+       }, "abcdef"},
+      {"a short name and a blank date", [] {
+         SetText(engine::FieldAddress(1), "x");
+         SetText(engine::FieldAddress(5), "  /  /  ");
+       }, "x     "},
+  };
+  const std::size_t size = engine::UserRecordSize(*engine::CurrentWorkArea());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::GO(1);
+    c.change();
+    engine::Replace();
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    const auto* img = static_cast<const std::uint8_t*>(engine::FieldAddress(0));
+    std::vector<std::uint8_t> after(img, img + size);
+    engine::GO(2);
+    engine::GO(1);
+    std::vector<std::uint8_t> fresh(img, img + size);
+    EXPECT_EQ(after, fresh);
+    EXPECT_EQ(engine::Peek(1, 1), c.name);
+  }
+  // A text the engine does not read as it stands (garbage in a number field)
+  // is written in the engine's form, and the image follows it.
+  engine::Poke("x1", 3, 1);
+  engine::GO(1);
+  engine::Replace();
+  const auto* img = static_cast<const std::uint8_t*>(engine::FieldAddress(0));
+  std::vector<std::uint8_t> after(img, img + size);
+  engine::GO(2);
+  engine::GO(1);
+  EXPECT_EQ(after, std::vector<std::uint8_t>(img, img + size));
+  EXPECT_EQ(engine::Peek(3, 1), "    0");
+}
+
 TEST_F(RecordUpdateTest, ReplaceOnAnEmptyTableOrPastTheEndWritesNothing) {
   MakeSmall("none.dbf", {});
   Open("none.dbf");
