@@ -1,21 +1,29 @@
-// Costs of the index files beside std::sort of the same keys: building the
-// index of a table, FIND of every key, a walk in key order, and appends with
-// ascending keys (the way the history table grows).
-#include <benchmark/benchmark.h>
-
+// Costs of the index files beside the limits of the machine, at each size:
+// building the index of a table (std::sort of the same keys, SQLite's CREATE
+// INDEX), FIND of every key (std::map, SQLite with an index), a walk in key
+// order (std::map), and appends with random keys, with ascending keys, and
+// with ascending keys below a higher key already there (the way the history
+// table grows after its first retirement run) beside std::map and SQLite
+// inserts into an indexed table (each insert its own transaction, written to
+// the file before it returns and not synced, as the engine writes).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/hooks.h"
+#include "bench/bench_ratios.h"
 #include "engine/index_build.h"
 #include "engine/index_file.h"
 #include "engine/index_orders.h"
 #include "engine/index_search.h"
+
+#ifdef DEPR_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
 
 namespace {
 
@@ -46,15 +54,9 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string templ = (std::filesystem::temp_directory_path() / "index-bench-XXXXXX").string();
-  if (!mkdtemp(templ.data())) std::abort();
-  Dir = templ;
+  Dir = bench::WorkDir("index-bench-").string();
   std::filesystem::current_path(Dir);  // the sort file goes here
-  std::atexit([] {
-    engine::CloseIndexes();
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  });
+  std::atexit([] { engine::CloseIndexes(); });
   base::ShowErrors = false;
   base::TableHooks.RecCount = RecCount;
   base::TableHooks.RecNo = RecNo;
@@ -64,54 +66,75 @@ void Setup() {
   engine::Index4Init();
 }
 
+// N distinct keys in scrambled order.
+std::vector<std::string> Scrambled(long n) {
+  std::vector<std::string> k;
+  k.reserve(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) k.push_back(KeyText((i * 7919 + 13) % n));
+  return k;
+}
+
+std::string Name(const char* stem, long n) { return Dir + "/" + stem + std::to_string(n); }
+
 // N records with distinct keys in scrambled record order.
 void Fill(long n) {
   Setup();
   engine::CloseIndexes();
-  Keys.clear();
-  Keys.reserve(static_cast<std::size_t>(n));
-  for (long i = 0; i < n; ++i) Keys.push_back(KeyText((i * 7919 + 13) % n));
+  Keys = Scrambled(n);
   Cur = 1;
 }
 
 void OpenBuilt(long n) {
   Fill(n);
-  engine::MakeIndex(Key, Dir + "/BENCH");
-  engine::SET_INDEX_TO(Key, Dir + "/BENCH", 1);
+  engine::MakeIndex(Key, Name("BUILT", n));
+  engine::SET_INDEX_TO(Key, Name("BUILT", n), 1);
   if (base::ErrorCode != 0) std::abort();
 }
 
-void BM_Build(benchmark::State& state) {
+void Build(benchmark::State& state) {
   Fill(state.range(0));
   for (auto _ : state) {
-    engine::MakeIndex(Key, Dir + "/BENCH");
+    engine::MakeIndex(Key, Name("BUILD", state.range(0)));
     if (base::ErrorCode != 0) state.SkipWithError(base::ErrorMsg.c_str());
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_StdSort(benchmark::State& state) {
-  Fill(state.range(0));
+void StdSort(benchmark::State& state) {
+  std::vector<std::string> keys = Scrambled(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<std::string> copy = Keys;
+    std::vector<std::string> copy = keys;
     state.ResumeTiming();
     std::sort(copy.begin(), copy.end());
     benchmark::DoNotOptimize(copy.data());
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_FindEveryKey(benchmark::State& state) {
+void FindEveryKey(benchmark::State& state) {
   OpenBuilt(state.range(0));
   for (auto _ : state) {
     for (const std::string& k : Keys) engine::FIND(k);
     if (!engine::KeyFound) state.SkipWithError("key not found");
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_WalkInKeyOrder(benchmark::State& state) {
+std::map<std::string, std::int32_t> MapOf(const std::vector<std::string>& keys) {
+  std::map<std::string, std::int32_t> m;
+  for (std::size_t i = 0; i < keys.size(); ++i) m.emplace(keys[i], static_cast<std::int32_t>(i + 1));
+  return m;
+}
+
+void StdMapFind(benchmark::State& state) {
+  std::vector<std::string> keys = Scrambled(state.range(0));
+  std::map<std::string, std::int32_t> m = MapOf(keys);
+  for (auto _ : state) {
+    long found = 0;
+    for (const std::string& k : keys) found += m.find(k) != m.end();
+    if (found != state.range(0)) state.SkipWithError("key not found");
+  }
+}
+
+void WalkInKeyOrder(benchmark::State& state) {
   OpenBuilt(state.range(0));
   for (auto _ : state) {
     long seen = 0;
@@ -122,77 +145,190 @@ void BM_WalkInKeyOrder(benchmark::State& state) {
     }
     if (seen != state.range(0)) state.SkipWithError("walk incomplete");
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_AppendAscending(benchmark::State& state) {
+void StdMapWalk(benchmark::State& state) {
+  std::map<std::string, std::int32_t> m = MapOf(Scrambled(state.range(0)));
+  for (auto _ : state) {
+    long sum = 0;
+    for (const auto& [k, r] : m) sum += r;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// Appends the keys one by one to an index made over an empty table (or over
+// the one record of `first`), as the engine does on Append.
+void AppendKeys(benchmark::State& state, const char* stem, const std::vector<std::string>& keys,
+                const std::string& first) {
   Setup();
+  long n = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
     engine::CloseIndexes();
     Keys.clear();
-    Cur = 0;
-    engine::MakeIndex(Key, Dir + "/GROW");
-    engine::SET_INDEX_TO(Key, Dir + "/GROW", 1);
+    if (!first.empty()) Keys.push_back(first);
+    Cur = RecCount();
+    engine::MakeIndex(Key, Name(stem, n));
+    engine::SET_INDEX_TO(Key, Name(stem, n), 1);
     state.ResumeTiming();
-    for (long i = 0; i < state.range(0); ++i) {
-      Keys.push_back(KeyText(i));
+    for (const std::string& k : keys) {
+      Keys.push_back(k);
       Cur = RecCount();
       base::IndexHooks.AppendKeys();
       base::IndexHooks.SaveKeys();
     }
     if (base::ErrorCode != 0) state.SkipWithError(base::ErrorMsg.c_str());
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  engine::CloseIndexes();
 }
 
-// The history table's growth after its first run: ascending keys, all below
-// a key already in the table.
-void BM_AppendAscendingBelowHigherKey(benchmark::State& state) {
-  Setup();
+std::vector<std::string> Ascending(long n) {
+  std::vector<std::string> k;
+  for (long i = 0; i < n; ++i) k.push_back(KeyText(i));
+  return k;
+}
+
+void AppendRandom(benchmark::State& state) { AppendKeys(state, "RAND", Scrambled(state.range(0)), ""); }
+void AppendAscending(benchmark::State& state) { AppendKeys(state, "GROW", Ascending(state.range(0)), ""); }
+void AppendAscendingBelowHigherKey(benchmark::State& state) {
+  AppendKeys(state, "BELOW", Ascending(state.range(0)), KeyText(9999999));
+}
+
+void StdMapInsert(benchmark::State& state, const std::vector<std::string>& keys) {
   for (auto _ : state) {
+    std::multimap<std::string, std::int32_t> m;
+    std::int32_t r = 0;
+    for (const std::string& k : keys) m.emplace(k, ++r);
+    benchmark::DoNotOptimize(m.size());
     state.PauseTiming();
-    engine::CloseIndexes();
-    Keys.assign({KeyText(9999999)});
-    Cur = 1;
-    engine::MakeIndex(Key, Dir + "/BELOW");
-    engine::SET_INDEX_TO(Key, Dir + "/BELOW", 1);
+    m.clear();
     state.ResumeTiming();
-    for (long i = 0; i < state.range(0); ++i) {
-      Keys.push_back(KeyText(i));
-      Cur = RecCount();
-      base::IndexHooks.AppendKeys();
-      base::IndexHooks.SaveKeys();
+  }
+}
+void StdMapInsertRandom(benchmark::State& state) { StdMapInsert(state, Scrambled(state.range(0))); }
+void StdMapInsertAscending(benchmark::State& state) { StdMapInsert(state, Ascending(state.range(0))); }
+
+#ifdef DEPR_HAVE_SQLITE
+// A database with one table of keys and an index on them; every statement
+// commits on its own, to the write-ahead log, unsynced.
+struct Sqlite {
+  sqlite3* db = nullptr;
+  explicit Sqlite(const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=OFF");
+    Exec("CREATE TABLE t(k TEXT NOT NULL)");
+  }
+  ~Sqlite() { sqlite3_close(db); }
+  void Exec(const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) std::abort();
+    return s;
+  }
+  void Insert(sqlite3_stmt* s, const std::string& k) {
+    sqlite3_bind_text(s, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+    if (sqlite3_step(s) != SQLITE_DONE) std::abort();
+    sqlite3_reset(s);
+  }
+  void InsertAll(const std::vector<std::string>& keys) {
+    Exec("BEGIN");
+    sqlite3_stmt* s = Prepare("INSERT INTO t(k) VALUES(?)");
+    for (const std::string& k : keys) Insert(s, k);
+    sqlite3_finalize(s);
+    Exec("COMMIT");
+  }
+};
+
+void SqliteCreateIndex(benchmark::State& state) {
+  Setup();
+  Sqlite q(Name("sqlite-build", state.range(0)));
+  q.InsertAll(Scrambled(state.range(0)));
+  for (auto _ : state) {
+    q.Exec("CREATE INDEX tk ON t(k)");
+    state.PauseTiming();
+    q.Exec("DROP INDEX tk");
+    state.ResumeTiming();
+  }
+}
+
+void SqliteFind(benchmark::State& state) {
+  Setup();
+  std::vector<std::string> keys = Scrambled(state.range(0));
+  Sqlite q(Name("sqlite-find", state.range(0)));
+  q.InsertAll(keys);
+  q.Exec("CREATE INDEX tk ON t(k)");
+  sqlite3_stmt* s = q.Prepare("SELECT rowid FROM t WHERE k = ?");
+  for (auto _ : state) {
+    long found = 0;
+    for (const std::string& k : keys) {
+      sqlite3_bind_text(s, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+      found += sqlite3_step(s) == SQLITE_ROW;
+      sqlite3_reset(s);
     }
-    if (base::ErrorCode != 0) state.SkipWithError(base::ErrorMsg.c_str());
+    if (found != state.range(0)) state.SkipWithError("key not found");
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  sqlite3_finalize(s);
 }
 
-void BM_StdSortAscending(benchmark::State& state) {
+void SqliteInsert(benchmark::State& state, const std::vector<std::string>& keys, const char* stem) {
   Setup();
-  std::vector<std::string> keys;
-  for (long i = 0; i < state.range(0); ++i) keys.push_back(KeyText(i));
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<std::string> copy = keys;
+    {
+      Sqlite q(Name(stem, state.range(0)));
+      q.Exec("CREATE INDEX tk ON t(k)");
+      sqlite3_stmt* s = q.Prepare("INSERT INTO t(k) VALUES(?)");
+      state.ResumeTiming();
+      for (const std::string& k : keys) q.Insert(s, k);
+      state.PauseTiming();
+      sqlite3_finalize(s);
+    }
     state.ResumeTiming();
-    std::sort(copy.begin(), copy.end());
-    benchmark::DoNotOptimize(copy.data());
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void SqliteInsertRandom(benchmark::State& state) { SqliteInsert(state, Scrambled(state.range(0)), "sqlite-rand"); }
+void SqliteInsertAscending(benchmark::State& state) {
+  SqliteInsert(state, Ascending(state.range(0)), "sqlite-grow");
+}
+#endif
 
 }  // namespace
 
-BENCHMARK(BM_Build)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StdSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindEveryKey)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WalkInKeyOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-// Ascending keys grow the tree as one chain down the right links; each new
-// key hangs under the remembered end of that chain instead of walking it.
-BENCHMARK(BM_AppendAscending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AppendAscendingBelowHigherKey)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StdSortAscending)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Build)->Apply(bench::Sizes);
+BENCHMARK(StdSort)->Apply(bench::Sizes);
+BENCHMARK(FindEveryKey)->Apply(bench::Sizes);
+BENCHMARK(StdMapFind)->Apply(bench::Sizes);
+BENCHMARK(WalkInKeyOrder)->Apply(bench::Sizes);
+BENCHMARK(StdMapWalk)->Apply(bench::Sizes);
+BENCHMARK(AppendRandom)->Apply(bench::Sizes);
+BENCHMARK(AppendAscending)->Apply(bench::Sizes);
+BENCHMARK(AppendAscendingBelowHigherKey)->Apply(bench::Sizes);
+BENCHMARK(StdMapInsertRandom)->Apply(bench::Sizes);
+BENCHMARK(StdMapInsertAscending)->Apply(bench::Sizes);
+#ifdef DEPR_HAVE_SQLITE
+BENCHMARK(SqliteCreateIndex)->Apply(bench::Sizes);
+BENCHMARK(SqliteFind)->Apply(bench::Sizes);
+BENCHMARK(SqliteInsertRandom)->Apply(bench::Sizes);
+BENCHMARK(SqliteInsertAscending)->Apply(bench::Sizes);
+#endif
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"Build", "StdSort"},
+                               {"Build", "SqliteCreateIndex"},
+                               {"FindEveryKey", "StdMapFind"},
+                               {"FindEveryKey", "SqliteFind"},
+                               {"WalkInKeyOrder", "StdMapWalk"},
+                               {"AppendRandom", "StdMapInsertRandom"},
+                               {"AppendRandom", "SqliteInsertRandom"},
+                               {"AppendAscending", "StdMapInsertAscending"},
+                               {"AppendAscending", "SqliteInsertAscending"},
+                               {"AppendAscendingBelowHigherKey", "StdMapInsertAscending"},
+                               {"AppendAscendingBelowHigherKey", "SqliteInsertAscending"}});
+}

@@ -1,24 +1,31 @@
-// The table engine's cost against a plain loop over the same file.
+// The table engine's cost against the limits of the machine, at each size,
+// on the asset table (20 fields):
 //
-//   WalkReplace       walks an asset table of 100,000 records, each record
-//                     converted to its native image and written back (Replace)
-//   PlainRewrite      reads and rewrites the same file record by record
-//   AppendPack        appends 100,000 assets (every fourth deleted) and packs
-//   PlainAppendPack   the same bytes appended and compacted by a plain loop
-//
-// The engine's overhead is the ratio of each pair.
-#include <benchmark/benchmark.h>
+//   Walk              GoTop and SKIP to the end, each record converted to its
+//                     native image
+//   BlockWalk         a bare loop reading the same file in blocks of 64 KiB
+//   Replace           the walk, each record changed and written back (Replace)
+//   BlockReplace      the bare loop over blocks of 64 KiB, each record written
+//                     back with one pwrite
+//   Append            appends of assets (the count into the header each time)
+//   PlainAppend       the same bytes appended by a bare loop, one pwrite for
+//                     the record and one for the count
+//   AppendPack        appends (every fourth deleted) and Pack
+//   PlainAppendPack   the same done by a bare loop
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/base_support.h"
 #include "base/errors.h"
 #include "base/national.h"
+#include "bench/bench_ratios.h"
 #include "engine/dbf_file.h"
 #include "engine/navigation.h"
 #include "engine/record_update.h"
@@ -30,20 +37,8 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
-
-std::filesystem::path benchDir;
-
-void RemoveDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(benchDir, ec);
-}
-
 const std::filesystem::path& Dir() {
   static bool ready = [] {
-    benchDir = std::filesystem::temp_directory_path() / ("table-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(benchDir);
-    std::atexit(RemoveDir);
     base::BaseSupportInit();
     engine::TableEngineInit();
     base::ShowErrors = false;
@@ -52,7 +47,7 @@ const std::filesystem::path& Dir() {
     return true;
   }();
   (void)ready;
-  return benchDir;
+  return bench::WorkDir("table-bench-");
 }
 
 void CreateAssetTable(const std::string& path) { programs::CreateLayoutTable(path, programs::kAssetFields); }
@@ -92,19 +87,77 @@ void AppendAssets(const std::string& path, int count) {
   }
 }
 
-const std::string& WalkTable() {
-  static const std::string path = [] {
-    std::string p = (Dir() / "WALK.DBF").string();
+std::size_t HeaderLength() { return 32 * (std::size(programs::kAssetFields) + 1) + 1; }
+
+std::string SizedName(const char* stem, long n) { return (Dir() / (stem + std::to_string(n) + ".DBF")).string(); }
+
+// The table of n assets the walks use (the engine's walks one, the bare
+// loops a copy of it).
+const std::string& WalkTable(long n, bool copy) {
+  static std::map<std::pair<long, bool>, std::string> made;
+  auto it = made.find({n, copy});
+  if (it != made.end()) return it->second;
+  std::string engineFile = SizedName("WALK", n);
+  if (made.find({n, false}) == made.end()) {
     base::CurrentArea = 2;
-    AppendAssets(p, kRecords);
+    AppendAssets(engineFile, static_cast<int>(n));
     engine::USE("", nullptr, 0);
-    return p;
-  }();
-  return path;
+    made[{n, false}] = engineFile;
+  }
+  if (copy) {
+    std::string plain = (Dir() / ("plain-walk-" + std::to_string(n) + ".dbf")).string();
+    std::filesystem::copy_file(engineFile, plain, std::filesystem::copy_options::overwrite_existing);
+    made[{n, true}] = plain;
+  }
+  return made[{n, copy}];
 }
 
-void WalkReplace(benchmark::State& state) {
-  const std::string path = WalkTable();
+void Walk(benchmark::State& state) {
+  const std::string path = WalkTable(state.range(0), false);
+  base::CurrentArea = 1;
+  engine::USE(path, &image, sizeof image);
+  for (auto _ : state) {
+    long seen = 0;
+    double sum = 0;
+    engine::GoTop();
+    while (!engine::dEOF()) {
+      sum += image.BookValue;
+      ++seen;
+      engine::SKIP(1);
+    }
+    benchmark::DoNotOptimize(sum);
+    if (seen != state.range(0)) state.SkipWithError("walk incomplete");
+  }
+  if (base::ErrorCode != 0) state.SkipWithError(base::ErrorMsg.c_str());
+  engine::USE("", nullptr, 0);
+}
+
+// Reads the table's records in blocks of 64 KiB, calling each(record, n).
+template <class F>
+void BlockLoop(int fd, long count, F&& each) {
+  const std::size_t recLen = RecordLength();
+  const std::size_t per = 65536 / recLen;
+  std::vector<char> block(per * recLen);
+  for (long n = 0; n < count; n += static_cast<long>(per)) {
+    std::size_t want = std::min<std::size_t>(per, static_cast<std::size_t>(count - n)) * recLen;
+    off_t pos = static_cast<off_t>(HeaderLength() + static_cast<std::size_t>(n) * recLen);
+    if (::pread(fd, block.data(), want, pos) != static_cast<ssize_t>(want)) std::abort();
+    for (std::size_t i = 0; i * recLen < want; ++i) each(block.data() + i * recLen, pos + static_cast<off_t>(i * recLen));
+  }
+}
+
+void BlockWalk(benchmark::State& state) {
+  int fd = ::open(WalkTable(state.range(0), true).c_str(), O_RDONLY);
+  for (auto _ : state) {
+    long live = 0;
+    BlockLoop(fd, state.range(0), [&](const char* rec, off_t) { live += rec[0] == ' '; });
+    benchmark::DoNotOptimize(live);
+  }
+  ::close(fd);
+}
+
+void Replace(benchmark::State& state) {
+  const std::string path = WalkTable(state.range(0), false);
   base::CurrentArea = 1;
   engine::USE(path, &image, sizeof image);
   for (auto _ : state) {
@@ -117,93 +170,127 @@ void WalkReplace(benchmark::State& state) {
   }
   if (base::ErrorCode != 0) state.SkipWithError(base::ErrorMsg.c_str());
   engine::USE("", nullptr, 0);
-  state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void PlainRewrite(benchmark::State& state) {
-  const std::string path = WalkTable();
-  int h = -1;
-  platform::FileOpen(path, platform::OpenMode::ReadWrite, h);
-  const std::size_t headerLen = 32 * (std::size(programs::kAssetFields) + 1) + 1;
+void BlockReplace(benchmark::State& state) {
+  int fd = ::open(WalkTable(state.range(0), true).c_str(), O_RDWR);
   const std::size_t recLen = RecordLength();
-  std::vector<char> buf(recLen);
   for (auto _ : state) {
-    for (int n = 0; n < kRecords; ++n) {
-      std::int64_t pos = static_cast<std::int64_t>(headerLen + n * recLen);
-      std::size_t got = 0;
-      platform::FileSeek(h, pos);
-      platform::FileRead(h, buf.data(), recLen, got);
-      buf[1] ^= 0;  // the record as read goes back unchanged
-      platform::FileSeek(h, pos);
-      platform::FileWrite(h, buf.data(), recLen);
-    }
+    BlockLoop(fd, state.range(0), [&](const char* rec, off_t pos) {
+      if (::pwrite(fd, rec, recLen, pos) != static_cast<ssize_t>(recLen)) std::abort();
+    });
   }
-  platform::FileClose(h);
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  ::close(fd);
+}
+
+void Append(benchmark::State& state) {
+  const std::string path = SizedName("APPEND", state.range(0));
+  base::CurrentArea = 3;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CreateAssetTable(path);
+    engine::USE(path, &image, sizeof image);
+    state.ResumeTiming();
+    for (long i = 0; i < state.range(0); ++i) {
+      FillAsset(image, static_cast<int>(i));
+      engine::Append();
+    }
+    state.PauseTiming();
+    if (engine::RecCount() != state.range(0)) state.SkipWithError("append lost records");
+    engine::USE("", nullptr, 0);
+    state.ResumeTiming();
+  }
+}
+
+// One record of the asset table as the engine writes it (taken from the walk table).
+std::vector<char> ModelRecord(std::vector<char>& header) {
+  const std::string model = WalkTable(10000, false);
+  const std::size_t recLen = RecordLength();
+  header.resize(HeaderLength());
+  std::vector<char> rec(recLen);
+  int m = ::open(model.c_str(), O_RDONLY);
+  if (::pread(m, header.data(), header.size(), 0) < 0 ||
+      ::pread(m, rec.data(), recLen, static_cast<off_t>(header.size())) < 0)
+    std::abort();
+  ::close(m);
+  return rec;
+}
+
+void PlainAppend(benchmark::State& state) {
+  std::vector<char> header;
+  std::vector<char> rec = ModelRecord(header);
+  const std::string path = (Dir() / ("plain-append-" + std::to_string(state.range(0)) + ".dbf")).string();
+  const std::size_t recLen = rec.size();
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (::pwrite(fd, header.data(), header.size(), 0) < 0) std::abort();
+    for (long i = 0; i < state.range(0); ++i) {
+      if (::pwrite(fd, rec.data(), recLen, static_cast<off_t>(header.size() + static_cast<std::size_t>(i) * recLen)) < 0)
+        std::abort();
+      std::int32_t count = static_cast<std::int32_t>(i + 1);
+      if (::pwrite(fd, &count, 4, 4) < 0) std::abort();
+    }
+    ::close(fd);
+  }
 }
 
 void AppendPack(benchmark::State& state) {
-  const std::string path = (Dir() / "APPEND.DBF").string();
+  const std::string path = SizedName("PACK", state.range(0));
   base::CurrentArea = 3;
   for (auto _ : state) {
-    AppendAssets(path, kRecords);
+    AppendAssets(path, static_cast<int>(state.range(0)));
     engine::Pack();
-    if (engine::RecCount() != kRecords - kRecords / 4) state.SkipWithError("pack lost records");
+    if (engine::RecCount() != state.range(0) - state.range(0) / 4) state.SkipWithError("pack lost records");
     engine::USE("", nullptr, 0);
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 void PlainAppendPack(benchmark::State& state) {
-  const std::string model = WalkTable();
-  const std::string path = (Dir() / "PLAIN.DBF").string();
-  const std::size_t headerLen = 32 * (std::size(programs::kAssetFields) + 1) + 1;
-  const std::size_t recLen = RecordLength();
-  std::vector<char> header(headerLen), rec(recLen);
-  {
-    int m = -1;
-    std::size_t got = 0;
-    platform::FileOpen(model, platform::OpenMode::Read, m);
-    platform::FileRead(m, header.data(), headerLen, got);
-    platform::FileSeek(m, static_cast<std::int64_t>(headerLen));
-    platform::FileRead(m, rec.data(), recLen, got);
-    platform::FileClose(m);
-  }
+  std::vector<char> header;
+  std::vector<char> rec = ModelRecord(header);
+  const std::string path = (Dir() / ("plain-pack-" + std::to_string(state.range(0)) + ".dbf")).string();
+  const std::size_t recLen = rec.size();
+  const long n = state.range(0);
   for (auto _ : state) {
-    int h = -1;
-    platform::FileCreate(path, h);
-    platform::FileWrite(h, header.data(), headerLen);
-    for (int i = 0; i < kRecords; ++i) {  // append, then the count into the header
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (::pwrite(fd, header.data(), header.size(), 0) < 0) std::abort();
+    for (long i = 0; i < n; ++i) {  // append, then the count into the header
       rec[0] = i % 4 == 3 ? '*' : ' ';
-      platform::FileSeek(h, static_cast<std::int64_t>(headerLen + i * recLen));
-      platform::FileWrite(h, rec.data(), recLen);
-      std::int32_t count = i + 1;
-      platform::FileSeek(h, 4);
-      platform::FileWrite(h, &count, 4);
+      if (::pwrite(fd, rec.data(), recLen, static_cast<off_t>(header.size() + static_cast<std::size_t>(i) * recLen)) < 0)
+        std::abort();
+      std::int32_t count = static_cast<std::int32_t>(i + 1);
+      if (::pwrite(fd, &count, 4, 4) < 0) std::abort();
     }
-    std::int64_t kept = 0;
-    for (int i = 0; i < kRecords; ++i) {  // compact in place
-      std::size_t got = 0;
-      platform::FileSeek(h, static_cast<std::int64_t>(headerLen + i * recLen));
-      platform::FileRead(h, rec.data(), recLen, got);
+    long kept = 0;
+    for (long i = 0; i < n; ++i) {  // compact in place
+      off_t at = static_cast<off_t>(header.size() + static_cast<std::size_t>(i) * recLen);
+      if (::pread(fd, rec.data(), recLen, at) < 0) std::abort();
       if (rec[0] == '*') continue;
-      if (kept != i) {
-        platform::FileSeek(h, static_cast<std::int64_t>(headerLen + kept * recLen));
-        platform::FileWrite(h, rec.data(), recLen);
-      }
+      if (kept != i &&
+          ::pwrite(fd, rec.data(), recLen, static_cast<off_t>(header.size() + static_cast<std::size_t>(kept) * recLen)) < 0)
+        std::abort();
       ++kept;
     }
-    platform::FileTruncate(h, static_cast<std::int64_t>(headerLen + kept * recLen));
-    platform::FileClose(h);
+    if (::ftruncate(fd, static_cast<off_t>(header.size() + static_cast<std::size_t>(kept) * recLen)) != 0) std::abort();
+    ::close(fd);
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 }  // namespace
 
-BENCHMARK(WalkReplace)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(PlainRewrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(AppendPack)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(PlainAppendPack)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Walk)->Apply(bench::Sizes);
+BENCHMARK(BlockWalk)->Apply(bench::Sizes);
+BENCHMARK(Replace)->Apply(bench::Sizes);
+BENCHMARK(BlockReplace)->Apply(bench::Sizes);
+BENCHMARK(Append)->Apply(bench::Sizes);
+BENCHMARK(PlainAppend)->Apply(bench::Sizes);
+BENCHMARK(AppendPack)->Apply(bench::Sizes);
+BENCHMARK(PlainAppendPack)->Apply(bench::Sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"Walk", "BlockWalk"},
+                               {"Replace", "BlockReplace"},
+                               {"Append", "PlainAppend"},
+                               {"AppendPack", "PlainAppendPack"}});
+}
