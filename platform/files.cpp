@@ -16,12 +16,20 @@
 #include <cstring>
 #include <random>
 
+#include "platform/presenter.h"
 #include "platform/process.h"
 
 namespace platform {
 namespace {
 
 std::uint64_t g_fileOperations = 0;
+
+// Counts a read or write. Every 16th one also lets the screen be shown (at
+// most every 50 ms), so batch work over files keeps the terminal up to date
+// without a clock read on every record.
+void CountOperation() {
+  if ((++g_fileOperations & 15) == 0) PresentThrottled();
+}
 
 // What the layer keeps per handle for positioned reads: the file's identity
 // (found once), the last read's range, and the block read ahead.
@@ -312,7 +320,7 @@ int FileClose(int handle) {
 int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
   got = 0;
   if (handle < 0) return 6;
-  ++g_fileOperations;
+  CountOperation();
   auto* p = static_cast<char*>(buf);
   while (got < count) {
     ssize_t n = ::read(handle, p + got, count - got);
@@ -328,7 +336,7 @@ int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
 
 int FileWrite(int handle, const void* buf, std::size_t count) {
   if (handle < 0) return 6;
-  ++g_fileOperations;
+  CountOperation();
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
   int result = 0;
@@ -355,14 +363,14 @@ int FileReadAt(int handle, std::int64_t pos, void* buf, std::size_t count, std::
   got = 0;
   if (handle < 0) return 6;
   if (pos < 0) return 131;
-  ++g_fileOperations;
+  CountOperation();
   return ReadAtOnce(handle, pos, static_cast<char*>(buf), count, got);
 }
 
 int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count) {
   if (handle < 0) return 6;
   if (pos < 0) return 131;
-  ++g_fileOperations;
+  CountOperation();
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
   int result = 0;
@@ -412,7 +420,7 @@ int FileReadAhead(int handle, std::int64_t pos, void* buf, std::size_t count, st
   h.lastStart = pos;
   h.lastEnd = end;
   if (inBlock()) {
-    ++g_fileOperations;
+    CountOperation();
     got = count;
     std::memcpy(buf, h.block.data() + (pos - h.blockStart), count);
     return 0;

@@ -8,7 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,8 @@ constexpr char32_t kCp437[256] = {
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+constexpr std::int64_t kThrottleMs = 50;
+
 struct PresenterState {
   bool started = false;
   PresenterKind kind = PresenterKind::Headless;
@@ -84,7 +87,7 @@ struct PresenterState {
   std::uint16_t shownShape = 0xFFFF;
   bool shownBlink = true, shownMono = false;
   bool mouse = false;
-  std::chrono::steady_clock::time_point lastPresent{};
+  std::int64_t lastShownMs = 0;  // coarse monotonic clock of the last showing
 };
 
 // Made on first use, so that it works from any static initialiser too, and
@@ -92,6 +95,14 @@ struct PresenterState {
 PresenterState& P() {
   static PresenterState& s = *new PresenterState;
   return s;
+}
+
+// Milliseconds of the coarse monotonic clock: cheap enough to read on every
+// file operation; its few milliseconds of grain do not matter at 50 ms.
+std::int64_t CoarseMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void SetUtf8Locale() {
@@ -328,14 +339,17 @@ void StopPresenter() {
 void Present() {
   if (!P().started) StartPresenter();
   if (P().kind == PresenterKind::Terminal && !P().stopped) DrawTerminal();
-  P().lastPresent = std::chrono::steady_clock::now();
+  P().lastShownMs = CoarseMs();
   PollSignals();
 }
 
 void PresentThrottled() {
-  auto now = std::chrono::steady_clock::now();
-  if (!P().started || now - P().lastPresent >= std::chrono::milliseconds(50)) Present();
-  else PollSignals();
+  PresenterState& p = P();
+  if (!p.started || p.stopped || p.kind != PresenterKind::Terminal) return;
+  const std::int64_t now = CoarseMs();
+  if (now - p.lastShownMs < kThrottleMs) return;
+  p.lastShownMs = now;
+  DrawTerminal();
 }
 
 void SetTerminalMouseReporting(bool on) {

@@ -28,9 +28,14 @@ bool PresenterStarted();
 void StopPresenter();
 
 // Shows the buffer now. Called before every key wait and delay and at exit.
-// Both are safe points for signals (PollSignals).
+// A safe point for signals (PollSignals).
 void Present();
-// Shows the buffer at a limited rate (at most every 50 ms; for batch loops).
+// Shows the buffer during batch work, at a limited rate: when the terminal
+// presenter is on and 50 ms or more have passed since the screen was last
+// shown. The file layer calls it on every read and write, so a walk over a
+// table, a pack, an index build or a copy keeps the screen (progress lines,
+// the spinner, a progress window) up to date. It starts no presenter and is
+// no safe point for signals, so it may run in the middle of any file work.
 void PresentThrottled();
 
 // The Unicode code point of a code-page-437 byte; 0 to 31 and 127 are their
