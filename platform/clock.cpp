@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -57,8 +58,8 @@ bool g_sounding = false;
 void TerminalBell() {
   if (!PresenterStarted()) StartPresenter();
   if (CurrentPresenter() == PresenterKind::Terminal) {
-    std::fputs("\a", stdout);
-    std::fflush(stdout);
+    ssize_t ignored = ::write(TerminalOutputFd(), "\a", 1);  // the terminal, also when stdout is redirected
+    (void)ignored;
   } else {
     ++g_tones;
   }

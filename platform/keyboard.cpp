@@ -443,11 +443,11 @@ void Pump(int waitMs) {
     if (left < 0) left = 0;
     if (waitMs > left) waitMs = left;
   }
-  pollfd pfd{STDIN_FILENO, POLLIN, 0};
+  pollfd pfd{TerminalInputFd(), POLLIN, 0};
   int r = ::poll(&pfd, 1, waitMs);
   if (r > 0) {
     char buf[512];
-    ssize_t n = (pfd.revents & POLLIN) ? ::read(STDIN_FILENO, buf, sizeof buf) : 0;
+    ssize_t n = (pfd.revents & POLLIN) ? ::read(TerminalInputFd(), buf, sizeof buf) : 0;
     if (n > 0) {
       bool wasEmpty = K().pending.empty();
       K().pending.append(buf, static_cast<std::size_t>(n));

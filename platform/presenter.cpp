@@ -87,6 +87,13 @@ struct PresenterState {
   std::uint16_t shownShape = 0xFFFF;
   bool shownBlink = true, shownMono = false;
   bool mouse = false;
+  // The terminal drawn on and read from: standard input and output, or
+  // /dev/tty when the output is redirected.
+  int inFd = STDIN_FILENO, outFd = STDOUT_FILENO;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  int ttyFd = -1;     // /dev/tty, when opened
+  int shownStyle = -1;  // the cursor style sent (DECSCUSR), -1 none yet
   std::int64_t lastShownMs = 0;  // coarse monotonic clock of the last showing
 };
 
@@ -140,13 +147,43 @@ void WriteScreenDump() {
 
 void SendMouseMode(bool on) {
   const char* s = on ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1006l\x1b[?1003l";
-  WriteAll(STDOUT_FILENO, s, std::strlen(s));
+  WriteAll(P().outFd, s, std::strlen(s));
+}
+
+// The cursor styles a terminal can show for the PC's cursor shapes
+// (DECSCUSR): 1 a blinking block, 3 a blinking underline; the sequence that
+// sets one, and the one that puts the terminal's own back. Empty when the
+// terminal has none.
+std::string CursorStyleSequence(int style) {
+  char* ss = tigetstr("Ss");
+  if (ss != nullptr && ss != reinterpret_cast<char*>(-1)) {
+    char* seq = tiparm(ss, style);
+    return seq != nullptr ? seq : "";
+  }
+  const char* term = std::getenv("TERM");
+  std::string t = term != nullptr ? term : "";
+  if (t.rfind("xterm", 0) == 0 || t.rfind("tmux", 0) == 0) return "\x1b[" + std::to_string(style) + " q";
+  return std::string();
+}
+
+std::string CursorStyleReset() {
+  if (CursorStyleSequence(1).empty()) return std::string();
+  return "\x1b[0 q";
 }
 
 bool StartTerminal() {
-  if (tcgetattr(STDIN_FILENO, &P().original) == 0) P().haveOriginal = true;
+  if (P().ttyFd >= 0) {
+    P().out = fdopen(P().ttyFd, "w");
+    P().in = fdopen(dup(P().ttyFd), "r");
+    if (P().out == nullptr || P().in == nullptr) return false;
+    P().inFd = P().outFd = P().ttyFd;
+  } else {
+    P().out = stdout;
+    P().in = stdin;
+  }
+  if (tcgetattr(P().inFd, &P().original) == 0) P().haveOriginal = true;
   SetUtf8Locale();
-  P().screen = newterm(nullptr, stdout, stdin);
+  P().screen = newterm(nullptr, P().out, P().in);
   if (P().screen == nullptr) {
     const char* term = std::getenv("TERM");
     std::fprintf(stderr, "unknown terminal type \"%s\": no screen output\n", term != nullptr ? term : "");
@@ -172,12 +209,12 @@ bool StartTerminal() {
   leaveok(stdscr, FALSE);
   // Full raw mode: no flow control, no signal keys, no CR translation.
   termios t{};
-  if (tcgetattr(STDIN_FILENO, &t) == 0) {
+  if (tcgetattr(P().inFd, &t) == 0) {
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
     t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    tcsetattr(P().inFd, TCSANOW, &t);
     def_prog_mode();
   }
   if (has_colors()) {
@@ -188,7 +225,7 @@ bool StartTerminal() {
   P().shown.assign(VideoCellCount(), 0xFFFF);
   if (!leave.empty()) {
     refresh();  // everything of the start-up is out
-    WriteAll(STDOUT_FILENO, leave.data(), leave.size());
+    WriteAll(P().outFd, leave.data(), leave.size());
   }
   clearok(stdscr, TRUE);
   return true;
@@ -237,7 +274,7 @@ void AttrFor(std::uint8_t a, attr_t& attrs, short& pair) {
 
 void CheckResize() {
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+  if (ioctl(P().outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
       (ws.ws_row != LINES || ws.ws_col != COLS)) {
     resize_term(ws.ws_row, ws.ws_col);
     clearok(stdscr, TRUE);
@@ -279,17 +316,28 @@ void DrawTerminal() {
   P().shownRow = row;
   P().shownShape = shape;
   int start = (shape >> 8) & 0x3F, end = shape & 0x1F;
+  int style = -1;
   bool hidden = (shape & 0x2000) != 0 || start > end || col < 1 || col > kScreenCols || col > COLS ||
                 row < 1 || row > rows || row > LINES;
   if (hidden) {
     curs_set(0);
   } else {
-    // A cursor that fills half the cell or more shows as a block.
+    // A cursor that fills half the cell or more shows as a block, a smaller
+    // one as an underline (the insert and the overwrite cursor).
     int height = MonoDisplay() ? 14 : 8;
-    curs_set(end - start + 1 >= height / 2 ? 2 : 1);
+    bool block = end - start + 1 >= height / 2;
+    curs_set(block ? 2 : 1);
     move(row - 1, col - 1);
+    style = block ? 1 : 3;
   }
   refresh();
+  if (style >= 0 && style != P().shownStyle) {
+    std::string seq = CursorStyleSequence(style);
+    if (!seq.empty()) {
+      WriteAll(P().outFd, seq.data(), seq.size());
+      P().shownStyle = style;
+    }
+  }
 }
 
 }  // namespace
@@ -298,8 +346,21 @@ void StartPresenter() {
   if (P().started) return;
   PresenterKind kind = PresenterKind::Headless;
   const char* headless = std::getenv("DEPR_HEADLESS");
-  if ((headless == nullptr || *headless == '\0') && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-    kind = PresenterKind::Terminal;
+  if ((headless == nullptr || *headless == '\0') && isatty(STDIN_FILENO)) {
+    if (isatty(STDOUT_FILENO)) {
+      kind = PresenterKind::Terminal;
+    } else {
+      // The output is redirected ("program > log"), but the program runs at a
+      // terminal: draw and read there.
+      int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0 && isatty(fd)) {
+        P().ttyFd = fd;
+        kind = PresenterKind::Terminal;
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+  }
   StartPresenter(kind);
 }
 
@@ -313,6 +374,9 @@ void StartPresenter(PresenterKind kind) {
 }
 
 PresenterKind CurrentPresenter() { return P().kind; }
+
+int TerminalInputFd() { return P().inFd; }
+int TerminalOutputFd() { return P().outFd; }
 bool PresenterStarted() { return P().started; }
 
 void StopPresenter() {
@@ -331,9 +395,13 @@ void StopPresenter() {
   if (row < 1 || row > VideoRows() || row > termRows) row = termRows < VideoRows() ? termRows : VideoRows();
   char move[32];
   std::snprintf(move, sizeof move, "\x1b[%d;1H\r\n", row);
-  std::fflush(stdout);
-  WriteAll(STDOUT_FILENO, move, std::strlen(move));
-  if (P().haveOriginal) tcsetattr(STDIN_FILENO, TCSANOW, &P().original);
+  std::fflush(P().out);
+  WriteAll(P().outFd, move, std::strlen(move));
+  if (P().shownStyle >= 0) {
+    std::string reset = CursorStyleReset();
+    WriteAll(P().outFd, reset.data(), reset.size());
+  }
+  if (P().haveOriginal) tcsetattr(P().inFd, TCSANOW, &P().original);
 }
 
 void Present() {

@@ -1,8 +1,12 @@
 // Shows the video buffer. The terminal presenter draws it with ncursesw; the
 // headless presenter draws nothing (tests read the buffer back). The choice is
-// made at StartPresenter: terminal when stdin and stdout are terminals and
-// DEPR_HEADLESS is not set, headless otherwise (also when the terminal type is
-// unknown). The terminal presenter does not use the alternate screen: as on
+// made at StartPresenter: terminal when stdin is a terminal and DEPR_HEADLESS
+// is not set, headless otherwise (also when the terminal type is unknown).
+// When stdout is redirected ("program > log") but the process has a terminal
+// (/dev/tty), the presenter draws and reads there. The PC's cursor shapes
+// show as a blinking block (half the cell or more: the insert cursor) and a
+// blinking underline (the overwrite cursor) where the terminal can set its
+// cursor style (DECSCUSR); the terminal's own style is put back at the end. The terminal presenter does not use the alternate screen: as on
 // the PC, the last screen stays after the end, and the shell goes on below the
 // cursor's line. It puts the terminal into full raw mode (no flow control, no
 // signal keys, no CR translation) and sets only LC_CTYPE (to UTF-8).
@@ -20,6 +24,10 @@ enum class PresenterKind { Headless, Terminal };
 void StartPresenter();
 void StartPresenter(PresenterKind kind);
 PresenterKind CurrentPresenter();
+// The terminal's input and output (standard input and output, or /dev/tty);
+// only meaningful with the terminal presenter.
+int TerminalInputFd();
+int TerminalOutputFd();
 bool PresenterStarted();
 
 // Puts the terminal back into its normal mode (idempotent; called at every end

@@ -11,13 +11,14 @@ tmux_test_setup halt_demo halt-terminal
 
 # Starts the demo with the given arguments in a new window. The pane's script
 # notes the terminal settings before and after, the program's pid and status,
-# then reads a typed line.
+# then reads a typed line. $prefix, when set, goes before the command (a
+# redirection).
 start_case() {
   case="$1"; shift
   local d="$work/$case"
   mkdir -p "$d"
   {
-    case_script "$d" -- "$@"
+    case_script "$d" ${prefix:+"$prefix"} -- "$@"
     echo "printf 'type: '"
     echo "read line; echo \"\$line\" > '$d/line'"
     echo "sleep 600"
@@ -104,6 +105,23 @@ else
   fail "program never asked for a key"
 fi
 check_end 143
+
+# 5. Standard output redirected to a file: the program still draws on the
+# terminal and reads its keys there; the file gets nothing of the screen.
+prefix=">$work/redirected/out.log" start_case redirected --wait-first 222 "Index ASSETS.IND [SET_INDEX_TO]"
+if wait_for_screen "Press a key to raise the error."; then
+  T send-keys -t "main:$case" x
+  if wait_for_screen "Program halted."; then
+    top=$(T capture-pane -p -t "main:$case" | grep -nxF "Program halted." | head -1 | cut -d: -f1)
+    [ "$(row $((top + 1)))" = "Error # 222 (Corrupted index file)" ] || fail "heading row is '$(row $((top + 1)))'"
+  else
+    fail "no error display after the key"
+  fi
+else
+  fail "program never asked for a key on the terminal"
+fi
+check_end 222
+[ ! -s "$work/redirected/out.log" ] || fail "the screen went to the redirected output: $(head -c 80 "$work/redirected/out.log" | od -c | head -2)"
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "all terminal cases passed"
