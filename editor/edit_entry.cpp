@@ -5,7 +5,6 @@
 #include "base/national.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
-#include "base/video_writes.h"
 #include "editor/edit_files.h"
 #include "editor/edit_keys.h"
 #include "editor/edit_screen.h"
@@ -17,6 +16,7 @@
 #include "platform/memory.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "screen/windows.h"
 
 namespace editor {
 
@@ -33,9 +33,9 @@ void FillColors(EditColors& c, const PairInit (&from)[10]) {
   for (int i = 0; i < 10; ++i) c.Pair[i] = {from[i].fg, from[i].bg};
 }
 
-bool ColourDisplay() { return base::VideoMode() != 7; }
+bool ColourDisplay() { return screen::IsColorDisplay(); }
 
-std::uint8_t Rows() { return base::LastScreenRow(); }
+std::uint8_t Rows() { return screen::ScreenRows(); }
 
 EditWindowRec DefaultWindow() {
   EditWindowRec w;

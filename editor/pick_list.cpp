@@ -10,6 +10,8 @@
 #include "base/video_writes.h"
 #include "editor/screen_links.h"
 #include "platform/textwin.h"
+#include "screen/form_settings.h"
+#include "screen/windows.h"
 #include "platform/video.h"
 
 namespace editor {
@@ -156,7 +158,7 @@ void SetPickWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8
     bottom = y2 - 1;
     right = x2 - 1;
   }
-  int lastRow = base::LastScreenRow() - 1;
+  int lastRow = screen::ScreenRows() - 1;
   auto fit = [](int v, int hi) { return std::clamp(v, 0, hi); };
   top = fit(top, lastRow);
   bottom = fit(bottom, lastRow);
@@ -206,13 +208,16 @@ std::int32_t PickList(ItemProc item, std::int32_t first, std::int32_t last, std:
   bool coords = base::DbaseCoords;
   int winX1 = platform::WindowLeft(), winY1 = platform::WindowTop();
   int winX2 = platform::WindowRight(), winY2 = platform::WindowBottom();
-  platform::Window(1, 1, platform::kScreenCols, base::LastScreenRow());
+  platform::Window(1, 1, platform::kScreenCols, screen::ScreenRows());
   PushEditColors();
   L = ListState{};
   L.item = item;
-  L.normal = base::MakeAttr(PickWin.NormalFg, PickWin.NormalBg);
-  L.high = base::MakeAttr(PickWin.HiFg, PickWin.HiBg);
-  if (L.high == L.normal) L.high = base::MakeAttr(PickWin.NormalBg, PickWin.NormalFg);
+  screen::SetColors(PickWin.NormalFg, PickWin.NormalBg, PickWin.HiFg, PickWin.HiBg);
+  std::uint8_t nFg, nBg, hFg, hBg;
+  screen::GetColors(nFg, nBg, hFg, hBg);
+  L.normal = base::MakeAttr(nFg, nBg);
+  L.high = base::MakeAttr(hFg, hBg);
+  if (L.high == L.normal) L.high = base::MakeAttr(nBg, nFg);
   auto putBack = [&] {
     base::DbaseCoords = coords;
     platform::Window(winX1, winY1, winX2, winY2);

@@ -1,7 +1,5 @@
 #include "editor/screen_links.h"
 
-#include <vector>
-
 #include "base/key_input.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
@@ -9,26 +7,20 @@
 #include "platform/memory.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "screen/color_stack.h"
+#include "screen/windows.h"
 
 namespace editor {
 
 namespace {
 
-struct KeptColors {
-  std::uint8_t say, text;
-};
-std::vector<KeptColors> gColorStack;
+screen::WindowSave gPickArea;
 
 }  // namespace
 
-void PushEditColors() { gColorStack.push_back({base::SayColor, platform::TextAttr()}); }
+void PushEditColors() { screen::PushColors(); }
 
-void PopEditColors() {
-  if (gColorStack.empty()) return;
-  base::SayColor = gColorStack.back().say;
-  platform::SetTextAttr(gColorStack.back().text);
-  gColorStack.pop_back();
-}
+void PopEditColors() { screen::PopColors(); }
 
 std::uint8_t ShowEditMessage(const std::string& text, const std::string& keys) {
   (void)text;  // shown once the message box is linked
@@ -77,31 +69,15 @@ void ReadEditPrompt(const std::string& prompt, std::string& answer) {
   answer = field;
 }
 
-namespace {
-struct SavedArea {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  std::vector<platform::Cell> cells;
-};
-std::vector<SavedArea> gPickAreas;
-}  // namespace
-
 bool SavePickArea(int x1, int y1, int x2, int y2) {
-  std::size_t count = static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1);
-  if (count * 2 >= platform::MaxAvail()) return false;
-  SavedArea a{x1, y1, x2, y2, {}};
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) a.cells.push_back(platform::GetCell(x, y));
-  gPickAreas.push_back(std::move(a));
-  return true;
+  screen::SaveWindowArea(static_cast<std::uint8_t>(x1), static_cast<std::uint8_t>(y1), static_cast<std::uint8_t>(x2),
+                         static_cast<std::uint8_t>(y2), gPickArea);
+  return !gPickArea.Buffer.empty();
 }
 
 void RestorePickArea() {
-  if (gPickAreas.empty()) return;
-  const SavedArea& a = gPickAreas.back();
-  std::size_t i = 0;
-  for (int y = a.y1; y <= a.y2; ++y)
-    for (int x = a.x1; x <= a.x2; ++x) platform::PutCell(x, y, a.cells[i++]);
-  gPickAreas.pop_back();
+  gPickArea.Keep = false;
+  screen::RestoreWindowArea(gPickArea);
 }
 
 void UseEditMessageLook() {}
