@@ -265,9 +265,9 @@ void EditFile(const std::string& optionText) {
   FileMode = !engine::MemoMode;
 
   kept.pick = PickWin;
+  CurrentColors = FileMode ? FileColors : MemoColors;
   UseEditMessageLook();
   SetPickWindow(5, 5, 19, 20, 129, "");
-  CurrentColors = FileMode ? FileColors : MemoColors;
   SetPickColors(CurrentColors.Pair[6].Fg, CurrentColors.Pair[6].Bg, CurrentColors.Pair[7].Fg,
                 CurrentColors.Pair[7].Bg);
   ResizeMode = 0;

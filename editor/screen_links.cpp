@@ -1,5 +1,7 @@
 #include "editor/screen_links.h"
 
+#include <algorithm>
+
 #include "base/key_input.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
@@ -8,6 +10,10 @@
 #include "platform/textwin.h"
 #include "platform/video.h"
 #include "screen/color_stack.h"
+#include "screen/form_settings.h"
+#include "screen/get_defs.h"
+#include "screen/message_box.h"
+#include "screen/read_gets.h"
 #include "screen/windows.h"
 
 namespace editor {
@@ -23,50 +29,36 @@ void PushEditColors() { screen::PushColors(); }
 void PopEditColors() { screen::PopColors(); }
 
 std::uint8_t ShowEditMessage(const std::string& text, const std::string& keys) {
-  (void)text;  // shown once the message box is linked
-  std::string accepted = base::UpperNationalCopy(keys);
-  for (;;) {
-    std::uint8_t key = base::GetKey();
-    if (key == 0) key = static_cast<std::uint8_t>(base::GetKey() + 128);
-    std::uint8_t upper = static_cast<std::uint8_t>(base::UpCaseChar(static_cast<char>(key)));
-    if (accepted.empty() || accepted.find(static_cast<char>(upper)) != std::string::npos) return upper;
-  }
+  return screen::MessageBox(text, keys);
 }
 
 void ReadEditPrompt(const std::string& prompt, std::string& answer) {
-  const EditWindowRec& w = CurrentWindow;
-  int row = Options.NoStatus ? w.InnerY1 : w.InnerY1 - 1;
-  std::uint8_t attr = PairAttr(6);
-  std::string field = answer;
-  bool first = true;
-  for (;;) {
-    std::string shown = prompt + " " + field;
-    for (int x = w.InnerX1; x <= w.InnerX2; ++x) {
-      std::size_t i = static_cast<std::size_t>(x - w.InnerX1);
-      char c = i < shown.size() ? shown[i] : ' ';
-      platform::PutCell(x, row, platform::MakeCell(static_cast<std::uint8_t>(c), attr));
-    }
-    std::uint8_t key = base::GetKey();
-    if (key == 0) {
-      base::GetKey();
-      continue;
-    }
-    if (key == 13) break;
-    if (key == 27) {
-      field.clear();
-      break;
-    }
-    if (key == 8) {
-      if (!field.empty()) field.pop_back();
-      first = false;
-      continue;
-    }
-    if (key < 32) continue;
-    if (first) field.clear();
-    first = false;
-    if (field.size() < 59) field.push_back(static_cast<char>(key));
-  }
-  answer = field;
+  std::string boxText = prompt;
+  if (boxText.size() < 60) boxText.append(60 - boxText.size(), ' ');
+  screen::MessageBox(boxText, std::string(1, '\0'));
+  int winX1 = platform::WindowLeft(), winY1 = platform::WindowTop();
+  int winX2 = platform::WindowRight(), winY2 = platform::WindowBottom();
+  platform::Window(1, 1, platform::kScreenCols, screen::ScreenRows());
+  screen::PushColors();
+  const ColorPair& field = CurrentColors.Pair[5];
+  screen::SetColors(field.Fg, field.Bg, field.Fg, field.Bg);
+  screen::SetInputColor(field.Fg, field.Bg);
+  bool escape = screen::EscapeOn;
+  screen::EscapeOn = true;
+  bool ownLevel = screen::GetCount() > 0;
+  if (ownLevel) screen::PushGetLevel();
+  std::string value = answer;
+  int width = std::max<int>(1, 59 - static_cast<int>(prompt.size()));
+  screen::SayGet(static_cast<int>(prompt.size()) + 12, screen::LastBoxRow + 1, "", screen::GetVar(value, 255),
+                 screen::GetText, static_cast<std::uint8_t>(width), 0);
+  screen::ClearOnFirstKey();
+  screen::ReadGets();
+  if (ownLevel) screen::PopGetLevel();
+  screen::PopColors();
+  platform::Window(winX1, winY1, winX2, winY2);
+  screen::EscapeOn = escape;
+  answer = screen::ReadResult <= 0 ? base::RTrim(value) : std::string();
+  screen::CloseMsgBox();
 }
 
 bool SavePickArea(int x1, int y1, int x2, int y2) {
@@ -80,7 +72,20 @@ void RestorePickArea() {
   screen::RestoreWindowArea(gPickArea);
 }
 
-void UseEditMessageLook() {}
-void RestoreMessageLook() {}
+namespace {
+screen::MsgBoxStyleRec gKeptLook;
+}  // namespace
+
+void UseEditMessageLook() {
+  gKeptLook = screen::MsgBoxStyle;
+  screen::MsgBoxStyle.Row = static_cast<std::uint8_t>(screen::ScreenRows() / 2);
+  screen::MsgBoxStyle.FrameStyle = 130;
+  screen::MsgBoxStyle.Title.clear();
+  const ColorPair& frame = CurrentColors.Pair[4];
+  const ColorPair& text = CurrentColors.Pair[5];
+  screen::SetMsgBoxColors(frame.Fg, frame.Bg, text.Fg, text.Bg);
+}
+
+void RestoreMessageLook() { screen::MsgBoxStyle = gKeptLook; }
 
 }  // namespace editor
