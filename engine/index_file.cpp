@@ -1,11 +1,13 @@
 #include "engine/index_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "base/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace engine {
 
@@ -149,6 +151,36 @@ IndexNode ScratchNode(std::int32_t parent) {
 
 namespace {
 
+std::size_t heldTotal = 0;
+
+// Makes room for node n among the held nodes, within the budget; false when
+// the budget has no room left (the index then stops holding its nodes).
+bool HeldRoom(IndexControl& idx, std::int32_t n) {
+  HeldNodes& h = idx.Held;
+  std::size_t need = (static_cast<std::size_t>(n) + 1) * static_cast<std::size_t>(idx.NodeSize);
+  if (need <= h.bytes.size()) return true;
+  std::size_t grown = std::max(need, h.bytes.size() + h.bytes.size() / 2);
+  std::size_t budget = platform::MaxAvail();
+  if (heldTotal - h.bytes.size() + grown > budget) grown = need;
+  if (heldTotal - h.bytes.size() + grown > budget) {
+    heldTotal -= h.bytes.size();
+    h.bytes.clear();
+    h.bytes.shrink_to_fit();
+    h.on = false;
+    return false;
+  }
+  heldTotal += grown - h.bytes.size();
+  h.bytes.resize(grown, 0);
+  return true;
+}
+
+std::uint8_t* HeldSlot(IndexControl& idx, std::int32_t n) {
+  if (!idx.Held.on) return nullptr;
+  std::size_t at = static_cast<std::size_t>(n) * static_cast<std::size_t>(idx.NodeSize);
+  if (at + static_cast<std::size_t>(idx.NodeSize) > idx.Held.bytes.size()) return nullptr;
+  return idx.Held.bytes.data() + at;
+}
+
 IndexNode* CacheSlot(IndexControl& idx, std::int32_t n) {
   if (n < 1 || n > kCacheSlots || !IsControlling(idx)) return nullptr;
   auto& cache = IndexAreas[idx.Area].Cache;
@@ -181,6 +213,12 @@ IndexNode ReadNode(IndexControl& idx, int order, std::int32_t n) {
     IndexError(254, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
                         NumText(order) + " " + idx.Name);
   if (n < 0 || n >= idx.FileRecords) CorruptIndex(idx, "Node " + NumText(n) + " past the end of");
+  if (std::uint8_t* held = HeldSlot(idx, n)) {
+    if (Get32(held + 4) != 0) return DecodeNode(held, idx.KeyLen);
+    IndexNode node = ReadFromFile(idx, n);
+    EncodeNode(node, idx.KeyLen, held);
+    return node;
+  }
   if (IndexNode* slot = CacheSlot(idx, n)) {
     if (slot->NodeNo == 0) *slot = ReadFromFile(idx, n);
     return *slot;
@@ -207,11 +245,22 @@ void WriteNode(IndexControl& idx, const IndexNode& node) {
                                  static_cast<std::size_t>(idx.NodeSize));
   if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
   if (n >= idx.FileRecords) idx.FileRecords = n + 1;
+  if (idx.Held.on && HeldRoom(idx, n)) std::memcpy(HeldSlot(idx, n), buf, static_cast<std::size_t>(idx.NodeSize));
   if (IndexNode* slot = CacheSlot(idx, n)) *slot = DecodeNode(buf, idx.KeyLen);
   if (idx.Cur.NodeNo == n) idx.Cur = DecodeNode(buf, idx.KeyLen);
   if (FlushAfterWrite) FlushIndexFile(idx);
   idx.Dirty = true;
 }
+
+HeldNodes::~HeldNodes() { heldTotal -= bytes.size(); }
+
+void HoldNodes(IndexControl& idx) {
+  if (idx.Held.on || idx.NoCache || idx.FileRecords < 1) return;
+  idx.Held.on = true;
+  HeldRoom(idx, static_cast<std::int32_t>(idx.FileRecords - 1));
+}
+
+std::size_t HeldNodeBytes() { return heldTotal; }
 
 void WriteIndexHeader(IndexControl& idx) {
   std::uint8_t buf[kNodeBufBytes] = {};

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/hooks.h"
 
@@ -55,6 +56,18 @@ IndexHeader DecodeHeader(const std::uint8_t* in /* kHeaderBytes */);
 void EncodeNode(const IndexNode& n, int keyLen, std::uint8_t* out);
 IndexNode DecodeNode(const std::uint8_t* in, int keyLen);
 
+// The nodes of one index held in memory, each as the file holds it (a node
+// whose number reads 0 has not been read yet), while the file fits the
+// budget: the largest free block, shared by every index that holds its nodes.
+struct HeldNodes {
+  bool on = false;
+  std::vector<std::uint8_t> bytes;  // node n at n x the node size
+  HeldNodes() = default;
+  HeldNodes(const HeldNodes&) = delete;
+  HeldNodes& operator=(const HeldNodes&) = delete;
+  ~HeldNodes();  // gives its bytes back to the budget
+};
+
 // One open index.
 struct IndexControl {
   int Handle = -1;
@@ -86,6 +99,7 @@ struct IndexControl {
   bool LeafBounded = false;
   std::string LeafBound;
   int Area = 0;                  // the work area it is open in
+  HeldNodes Held;                // every node in memory (not with NOCACHE)
 };
 
 // The indexes of one work area.
@@ -163,6 +177,13 @@ std::string TablePath();
 IndexNode& LoadNode(IndexControl& idx, int order, std::int32_t n);
 IndexNode ReadNode(IndexControl& idx, int order, std::int32_t n);  // no move
 void WriteNode(IndexControl& idx, const IndexNode& node);
+// Holds the index's nodes in memory from now on when its file fits what is
+// left of the budget; each node is still read from the file the first time
+// it is wanted (its read errors met there), and every write goes to the file
+// before it goes into memory.
+void HoldNodes(IndexControl& idx);
+// Bytes of nodes held by every open index.
+std::size_t HeldNodeBytes();
 void WriteIndexHeader(IndexControl& idx);
 void FlushIndexFile(IndexControl& idx);
 IndexNode ScratchNode(std::int32_t parent);

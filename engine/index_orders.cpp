@@ -110,6 +110,7 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
   }
   idx.KeyMaker = keyMaker;
   ReadIndexHeader(idx);  // 223 for a foreign file, 222 for a damaged one
+  HoldNodes(idx);
   if (platform::MaxAvail() <= static_cast<std::size_t>(idx.KeyLen) + 1)
     IndexError(217, "Insufficient memory to open index: " + nm.Name);
   Restore<std::uint8_t> wo(WorkOrder, static_cast<std::uint8_t>(order));

@@ -6,6 +6,7 @@
 
 #include "engine/tests/index_test_util.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 using namespace index_test;
 
@@ -289,6 +290,86 @@ TEST_F(IndexTree, AnAppendBelowAHigherKeyReadsNoMoreOfTheFileAsTheChainGrows) {
   // whatever the chain's length (a walk down it would take thousands).
   EXPECT_LE(most, 8u);
   EXPECT_EQ(WalkForward().size(), 2003u);
+}
+
+TEST_F(IndexTree, NodesAreHeldInMemoryWhileTheFileFitsTheBudgetAndNotWithNocache) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) keys.push_back(Key8((i * 7919) % 3000));
+  Fill(keys);
+  engine::MakeIndex(FakeKey, "HELD");
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::size_t fileBytes = static_cast<std::size_t>(std::filesystem::file_size(Path("HELD.IND")));
+  struct Case {
+    const char* options;
+    std::size_t budget;
+    bool held;
+  };
+  // 60000 bytes leave room for the node cache of 256 nodes, not for the file.
+  for (Case c : {Case{"", 64u << 20, true}, Case{" NOCACHE", 64u << 20, false}, Case{"", 60000, false}}) {
+    SCOPED_TRACE(std::string(c.options) + " budget " + std::to_string(c.budget));
+    platform::SetMaxAvail(c.budget);
+    engine::SET_INDEX_TO(FakeKey, std::string("HELD") + c.options, 1);
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    EXPECT_EQ(engine::HeldNodeBytes() >= fileBytes, c.held);
+    for (const std::string& k : keys) base::IndexHooks.FindHook(k);
+    std::uint64_t before = platform::FileOperations();
+    for (const std::string& k : keys) {
+      base::IndexHooks.FindHook(k);
+      ASSERT_TRUE(*base::IndexHooks.KeyFound) << k;
+    }
+    // Held nodes are read once; the others every time they are wanted.
+    EXPECT_EQ(platform::FileOperations() == before, c.held);
+    engine::CloseIndexes();
+    EXPECT_EQ(engine::HeldNodeBytes(), 0u);  // back to the budget
+  }
+  platform::SetMaxAvail(64u << 20);
+}
+
+TEST_F(IndexTree, HeldNodesAreWrittenThroughAndTheFileIsTheSameAsWithoutThem) {
+  std::vector<std::string> built;
+  for (int i = 0; i < 400; ++i) built.push_back(Key8((i * 37) % 400));
+  std::map<std::string, std::string> files;
+  // The budget is the file and a little: the appends outgrow it half-way and
+  // the index goes on without holding its nodes.
+  struct Case {
+    const char* options;
+    std::size_t budget;
+  };
+  for (Case c : {Case{"", 64u << 20}, Case{" NOCACHE", 64u << 20}, Case{"", 20000}}) {
+    SCOPED_TRACE(std::string(c.options) + " budget " + std::to_string(c.budget));
+    engine::CloseIndexes();
+    Fill(built);
+    std::string name = "W" + std::to_string(files.size());
+    engine::MakeIndex(FakeKey, name);
+    platform::SetMaxAvail(c.budget);
+    engine::SET_INDEX_TO(FakeKey, name + c.options, 1);
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    const bool nocache = std::string(c.options) == " NOCACHE";
+    EXPECT_EQ(engine::HeldNodeBytes() > 0, !nocache);
+    std::mt19937 rng(11);
+    for (int step = 0; step < 900; ++step) {
+      if (step % 3 == 2) {
+        GoRecord(static_cast<std::int32_t>(1 + rng() % static_cast<unsigned>(FakeRecCount())));
+        ReplaceCurrent(Key8(static_cast<int>(rng() % 2000)));
+      } else {
+        Append(Key8(static_cast<int>(rng() % 2000)));
+      }
+      ASSERT_EQ(base::ErrorCode, 0) << "step " << step << ": " << base::ErrorMsg;
+    }
+    EXPECT_EQ(engine::HeldNodeBytes() > 0, !nocache && c.budget > 20000);  // outgrown
+    std::string why;
+    CheckTree(ReadTree(Path(name + ".IND")), Ctl()->Header, FakeRecCount(), &why);
+    EXPECT_EQ(why, "");
+    std::vector<std::int32_t> walked = WalkForward();
+    engine::CloseIndexes();
+    platform::SetMaxAvail(64u << 20);
+    files[c.options + std::to_string(c.budget)] = ReadBytes(Path(name + ".IND"));
+    engine::SET_INDEX_TO(FakeKey, name + " NOCACHE", 1);
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    EXPECT_EQ(WalkForward(), walked);
+  }
+  ASSERT_EQ(files.size(), 3u);
+  for (const auto& [what, bytes] : files) EXPECT_EQ(bytes, files.begin()->second) << what;
 }
 
 struct LayoutCase {
