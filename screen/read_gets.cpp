@@ -296,7 +296,7 @@ void AlignReal(Edit& e) {
   }
   e.text = t;
   ShowEditBuffer(e);
-  e.pos = e.width - 1 - g.Opt;
+  e.pos = std::max(e.width - 1 - g.Opt, 0);
   SkipLiteralsRight(e);
 }
 
@@ -439,6 +439,9 @@ bool Checks(Edit& e) {
 void Store(const Edit& e) {
   const GetRec& g = *e.g;
   const std::string& t = e.text;
+  // A number too wide for its field shows as asterisks; left untouched, they
+  // are not a value to store.
+  if (IsNumeric(g.VType) && !Updated && !t.empty() && t.find_first_not_of('*') == std::string::npos) return;
   switch (g.VType) {
     case GetLogical: {
       const char u = base::UpCaseChar(t.empty() ? ' ' : t[0]);

@@ -479,3 +479,201 @@ TEST_F(ReadGetsTest, MemoFieldOpensTheMemoEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace forms_test;
+using namespace screen;
+
+class ReadGetsMore : public Forms {};
+
+TEST_F(ReadGetsMore, ARefusedWayOutEndsReadOnceTheFieldIsLeft) {
+  struct Case { std::vector<Key> keys; int result; const char* second; };
+  const Case cases[] = {
+      {{kPgDn, "a", kEnter}, -1, "xyz"},    // PgDn refused, then Enter leaves: READ ends with -1
+      {{kCtrlEnd, "a", kEnter}, 0, "xyz"},
+      {{kPgUp, "a", kEnter}, -2, "xyz"},
+      {{kPgDn, "a", kTab, "Q"}, -1, "xyz"},  // any way of leaving ends it
+  };
+  for (const Case& c : cases) {
+    base::PString<3> a(""), b("xyz");
+    SayGet(1, 2, "", a, GetText, 3, 0);
+    SetRequired();
+    SayGet(1, 3, "", b, GetText, 0, 0);
+    PushKeys(c.keys);
+    CountTones();
+    ReadGets();
+    EXPECT_EQ(ReadResult, c.result);
+    EXPECT_EQ(a.str(), "a  ");
+    EXPECT_EQ(b.str(), c.second);
+    EXPECT_EQ(Tones(), 1);
+    platform::FlushKeys();
+  }
+}
+
+TEST_F(ReadGetsMore, TimesAndCharacterRanges) {
+  struct Case { std::uint8_t len; const char* pic; std::vector<Key> keys; const char* stored; int tones; };
+  const Case cases[] = {
+      {8, "", {"123456"}, "12:34:56", 0},
+      {8, "", {"126", kEnter, "1230", kEnter}, "12:30:00", 1},  // 12:60 refused; blanks read as 0
+      {5, "", {"7530", "0530"}, "05:30", 1},                     // minutes and seconds
+      {5, "H", {"7530"}, "75:30", 0},                            // hours are not limited
+  };
+  for (const Case& c : cases) {
+    base::PString<8> time(c.len == 5 ? "  :  " : "  :  :  ");
+    SayGet(1, 2, "", time, GetTime, c.len, 0);
+    if (*c.pic) PICTURE(c.pic);
+    PushKeys(c.keys);
+    CountTones();
+    ReadGets();
+    EXPECT_EQ(time.str(), c.stored) << c.stored;
+    EXPECT_EQ(Tones(), c.tones) << c.stored;
+    EXPECT_FALSE(platform::KeyAvailable()) << c.stored;
+    platform::FlushKeys();
+  }
+  char ch = 'a';
+  screen::RangeMessages = false;
+  SayGet(1, 2, "", ch, GetChar, 0, 0);
+  SetRange("ABC", "");
+  PushKeys({"x", "B"});
+  CountTones();
+  ReadGets();
+  EXPECT_EQ(ch, 'B');
+  EXPECT_EQ(Tones(), 1);
+}
+
+// A function key's procedure runs a form of its own one level up and changes
+// the outer field's edit text.
+base::PString<4> gInner("");
+void InnerForm() {
+  EXPECT_EQ(GetLevel, 2);
+  SayGet(1, 10, "inner ", gInner, GetText, 4, 0);
+  ReadGets();
+  ASSERT_NE(HookEditText, nullptr) << "the outer READ's text is found again";
+  HookEditText->replace(0, 2, "ZZ");
+}
+
+int gWhenCalls = 0;
+void SkipMe() {
+  ++gWhenCalls;
+  HookSkipField = true;
+}
+
+TEST_F(ReadGetsMore, ProceduresRunOneLevelUp) {
+  base::PString<4> outer("abcd");
+  SetKeyProc(59, InnerForm);
+  SayGet(1, 2, "", outer, GetText, 0, 0);
+  PushKeys({kF1, "wxyz", kEnd, "q"});
+  ReadGets();
+  EXPECT_EQ(gInner.str(), "wxyz");
+  EXPECT_EQ(outer.str(), "ZZcq");
+  EXPECT_EQ(GetLevel, 1);
+  SetKeyProc(59, nullptr);
+
+  // WHEN passes a GET over in the direction of travel.
+  base::PString<1> a("a"), b("b"), c("c");
+  SayGet(1, 2, "", a, GetText, 0, 0);
+  SayGet(1, 3, "", b, GetText, 0, 0);
+  SetWhen(SkipMe);
+  SayGet(1, 4, "", c, GetText, 0, 0);
+  gWhenCalls = 0;
+  PushKeys({kEnter, kUp, "A", "C"});
+  ReadGets();
+  EXPECT_EQ(gWhenCalls, 3);
+  EXPECT_EQ(a.str(), "A");
+  EXPECT_EQ(c.str(), "C");
+  EXPECT_FALSE(platform::KeyAvailable());
+}
+
+TEST_F(ReadGetsMore, FunctionsEAndZWhileEditing) {
+  base::PString<6> text("ab");
+  SayGet(1, 2, "", text, GetText, 6, 0);
+  PICTURE("@E");
+  PushKeys({"c", kEnter});
+  ReadGets();
+  EXPECT_EQ(text.str(), "abc   ") << "editing starts after the last character";
+  std::int16_t n = 0;
+  SayGet(1, 2, "", n, GetInt16, 4, 0);
+  PICTURE("@Z");
+  EXPECT_EQ(ScreenAt(2, 1, 4), "    ");
+  PushKeys({"7", kEnter});
+  ReadGets();
+  EXPECT_EQ(n, 7);
+}
+
+TEST_F(ReadGetsMore, AfterReadTheFieldsTakeTheLabelColour) {
+  base::PString<3> a("abc");
+  screen::LeftDelimiter = "[";
+  screen::RightDelimiter = "]";
+  screen::SayColor = 0x1E;
+  screen::GetColor = 0x4F;
+  SayGet(1, 2, "A", a, GetText, 0, 0);
+  PushKeys({kEnter});
+  ReadGets();
+  EXPECT_EQ(ScreenAt(2, 1, 6), "A abc ");
+  for (int col = 3; col <= 5; ++col) EXPECT_EQ(AttrAt(2, col), 0x1E) << col;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace forms_test;
+using namespace screen;
+
+class ReadGetsBadInput : public Forms {};
+
+TEST_F(ReadGetsBadInput, NothingOverrunsAVariableOrCrashes) {
+  // A picture far longer than the variable: the field grows, the value stored
+  // keeps the variable's size.
+  base::PString<2> tiny("ab");
+  SayGet(1, 2, "", tiny, GetText, 2, 0);
+  PICTURE(std::string(300, 'X'));
+  EXPECT_EQ(LastGet()->End - LastGet()->Start + 1, 255);
+  PushKeys({"wxyz", kEnter});
+  ReadGets();
+  EXPECT_EQ(tiny.str(), "wx");
+  EXPECT_EQ(tiny.len, 2);
+
+  // More decimals than the width: the value shows as asterisks and is kept
+  // unless something is typed.
+  double r = 1.5;
+  SayGet(1, 2, "", r, GetReal, 2, 5);
+  EXPECT_EQ(ScreenAt(2, 1, 2), "**");
+  PushKeys({kEnter});
+  ReadGets();
+  EXPECT_EQ(r, 1.5);
+  SayGet(1, 2, "", r, GetReal, 2, 5);
+  PushKeys({"1.", kEnter});
+  ReadGets();
+  EXPECT_EQ(r, 0) << "what was typed is stored, as far as it reads as a number";
+  platform::FlushKeys();
+  std::int16_t wide = 12345;
+  SayGet(1, 2, "", wide, GetInt16, 3, 0);
+  PushKeys({kEnter});
+  ReadGets();
+  EXPECT_EQ(wide, 12345);
+
+  // Settings of the most recent GET with none defined, READ with none.
+  PICTURE("@!");
+  SetRange("1", "2");
+  SetRequired();
+  ClearOnFirstKey();
+  ClearGets();
+  ReadGets();
+  EXPECT_EQ(ReadResult, 0);
+  EXPECT_EQ(base::ErrorCode, 0);
+
+  // A range given to a date in its own layout.
+  base::PString<8> date("  /  /  ");
+  SayGet(1, 2, "", date, GetDate, 0, 0);
+  SetRange("01/01/96", "12/31/96");
+  screen::RangeMessages = false;
+  PushKeys({"010197", "010196"});
+  CountTones();
+  ReadGets();
+  EXPECT_EQ(date.str(), "01/01/96") << "97 is past the range";
+  EXPECT_EQ(Tones(), 1);
+}
+
+}  // namespace
