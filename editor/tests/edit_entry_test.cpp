@@ -261,4 +261,32 @@ TEST_F(EditEntryTest, AUserKeyProcGetsTheKeysBoundTo255AndMayEndTheEdit) {
   editor::UserKeyProc = nullptr;
 }
 
+TEST_F(EditEntryTest, TooLittleMemoryForTwentyFiveLinesRefusesTheEdit) {
+  engine::FreeMemoLines(true);
+  platform::SetMaxAvail(10050);  // room for 12 lines
+  platform::PushKeyScript("!typed");  // ! closes the message
+  editor::EditFile("");
+  platform::SetMaxAvail(platform::kDefaultMaxAvail);
+  EXPECT_TRUE(platform::KeyAvailable());  // nothing was edited
+  platform::FlushKeys();
+  EXPECT_EQ(engine::EditResult, 1);
+  EXPECT_FALSE(engine::LinesAllocated);
+  EXPECT_EQ(engine::MaxLines, 1024);
+}
+
+TEST_F(EditEntryTest, ALowLineCapacityIsKeptWithoutTheMessage) {
+  engine::FreeMemoLines(true);
+  engine::MaxLines = 10;
+  static std::uint16_t seen = 0;
+  editor::FunctionKeyProcs[63 - editor::kFirstFunctionScan] = [] {
+    seen = static_cast<std::uint16_t>(engine::MemoLines.size());
+  };
+  platform::PushKeyScript(R"(\e[15~\e\p)");
+  editor::EditFile("");
+  platform::FlushKeys();
+  editor::FunctionKeyProcs[63 - editor::kFirstFunctionScan] = nullptr;
+  EXPECT_EQ(seen, 10);
+  EXPECT_EQ(engine::MaxLines, 10);
+}
+
 }  // namespace

@@ -1,0 +1,52 @@
+// Edits the note of one record of an asset or history table in the notes
+// window of the history browser and writes the record back: for the terminal
+// test of the editor. Usage: memo_edit_demo TABLE RECORD [OPTIONS]; OPTIONS
+// are the editor's ("PLAIN" shows the note read-only, as the browser does).
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "base/base_support.h"
+#include "base/cursor.h"
+#include "base/direct_video.h"
+#include "base/exit_chain.h"
+#include "editor/edit_entry.h"
+#include "engine/memo_edit.h"
+#include "engine/memo_init.h"
+#include "engine/navigation.h"
+#include "engine/record_update.h"
+#include "engine/table_use.h"
+#include "platform/presenter.h"
+#include "platform/textwin.h"
+#include "programs/common/records.h"
+#include "screen/forms_init.h"
+#include "screen/message_box.h"
+#include "screen/windows.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: memo_edit_demo <table> <record> [options]\n";
+    return 2;
+  }
+  platform::StartPresenter();
+  base::DirectVideoInit();
+  base::BaseSupportInit();
+  engine::TableEngineInit();
+  screen::SayGet4Init();
+  screen::ScreenKitInit();
+  engine::MemoInit();
+  screen::MessageBoxesInit();
+  editor::EditInit();
+
+  platform::TextBackground(1);
+  platform::ClrScr();
+  programs::AssetRecord asset;
+  engine::USE(argv[1], &asset, sizeof asset);
+  engine::GO(std::atoi(argv[2]));
+  editor::SetMemoEditColor(1, 0, 7);
+  editor::SetMemoEditWindow(17, 11, 68, 17, 3, "Notes");
+  engine::EditMemo(asset.Notes, argc > 3 ? argv[3] : "");
+  engine::Replace();
+  engine::CloseDatabases();
+  base::EndProgram(0);
+}
