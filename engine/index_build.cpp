@@ -352,12 +352,20 @@ struct SignalHold {
   ~SignalHold() { platform::ReleaseSignals(); }
 };
 
+// Puts the table back on its record at the end of a build. Going there
+// clears the error state, so a build that failed keeps its own error.
 struct GoBack {
   std::int32_t rec;
   explicit GoBack(std::int32_t r) : rec(r) {}
   ~GoBack() {
+    std::uint16_t code = base::ErrorCode;
+    std::string msg = base::ErrorMsg;
     std::int32_t n = rec;
     if (base::TableHooks.GoPhysical) base::TableHooks.GoPhysical(n);
+    if (code != 0) {
+      base::ErrorCode = code;
+      base::ErrorMsg = msg;
+    }
   }
 };
 

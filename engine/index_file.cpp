@@ -202,6 +202,13 @@ IndexNode ReadFromFile(IndexControl& idx, std::int32_t n) {
   if (bad(node.Left) || bad(node.Right) || (node.Parent != 0 && bad(node.Parent)) ||
       (n == 1 && node.Parent != 0) || (n != 1 && node.Parent == 0))
     CorruptIndex(idx, "Node " + NumText(n) + " links outside the tree in");
+  // A node names a record of the table; only the root of an index of an
+  // empty table names none.
+  if (base::TableHooks.RecCount) {
+    std::int32_t count = base::TableHooks.RecCount();
+    if (node.RecNo < 0 || node.RecNo > count || (node.RecNo == 0 && count > 0))
+      CorruptIndex(idx, "Node " + NumText(n) + " names no record of the table in");
+  }
   return node;
 }
 
@@ -284,19 +291,24 @@ bool IsBlankName(std::string_view name) {
 
 IndexName ParseIndexName(std::string_view name) {
   IndexName r;
-  std::string upper = Upper(name);
   std::string spelt(name);
-  auto take = [&](const char* opt) {
-    std::size_t p = upper.find(opt);
-    if (p == std::string::npos) return false;
-    std::size_t n = std::strlen(opt);
-    upper.erase(p, n);
-    spelt.erase(p, n);
-    return true;
-  };
-  r.NoCache = take(" NOCACHE");
-  r.Soundex = take(" SOUNDEX");
-  r.Descending = take(" DESCENDING");
+  // The options are words after the file name (in any order and case); the
+  // same words inside the path are part of the name.
+  for (bool more = true; more;) {
+    more = false;
+    spelt.erase(spelt.find_last_not_of(' ') + 1);
+    std::string upper = Upper(spelt);
+    for (auto [opt, flag] : {std::pair{" NOCACHE", &r.NoCache}, std::pair{" SOUNDEX", &r.Soundex},
+                             std::pair{" DESCENDING", &r.Descending}}) {
+      std::size_t n = std::strlen(opt);
+      if (upper.size() > n && upper.compare(upper.size() - n, n, opt) == 0) {
+        spelt.erase(spelt.size() - n);
+        *flag = true;
+        more = true;
+        break;
+      }
+    }
+  }
   auto trim = [](std::string& s) {
     std::size_t b = s.find_first_not_of(' ');
     std::size_t e = s.find_last_not_of(' ');
@@ -352,6 +364,12 @@ void ReadIndexHeader(IndexControl& idx) {
   idx.FileRecords = size / idx.NodeSize;
   if (idx.FileRecords < 2) CorruptIndex(idx, "File too short:");
   if (idx.FileRecords > 0x7FFFFFFF) CorruptIndex(idx, "File too long:");
+  // Every record has its node; the first and last keys name a record exactly
+  // when there is one.
+  const IndexHeader& h = idx.Header;
+  if (h.RecCount < 0 || idx.FileRecords - 1 < h.RecCount) CorruptIndex(idx, "Fewer nodes than records in");
+  auto badEnd = [&](std::int32_t rec) { return rec < 0 || rec > h.RecCount || (rec == 0) != (h.RecCount == 0); };
+  if (badEnd(h.FirstRec) || badEnd(h.LastRec)) CorruptIndex(idx, "First or last record out of step in");
   idx.Cur = IndexNode{};
 }
 

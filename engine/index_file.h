@@ -98,6 +98,10 @@ struct IndexControl {
   std::int32_t LastLeaf = 0;
   bool LeafBounded = false;
   std::string LeafBound;
+  // Steps in key order since a search last placed the index (forward counts
+  // up, backward down): in a sound tree never more than the table's records,
+  // so a walk of many calls that runs in a circle is found.
+  std::int64_t WalkSteps = 0;
   int Area = 0;                  // the work area it is open in
   HeldNodes Held;                // every node in memory (not with NOCACHE)
 };
@@ -208,8 +212,9 @@ int FindOpenIndex(const std::string& fullName, int* orderOut = nullptr);
 std::string NumText(long long n);
 
 // Opening checks on a file already open: reads the header, checks the
-// signature (223), the key length and the file's size (222); fills KeyLen,
-// NodeSize, Header and FileRecords.
+// signature (223), the key length, the file's size against the header's
+// count and the first and last record numbers against it (222); fills
+// KeyLen, NodeSize, Header and FileRecords.
 void ReadIndexHeader(IndexControl& idx);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "engine/index_file.h"
+#include "platform/process.h"
 
 namespace engine {
 
@@ -74,6 +75,19 @@ IndexNode Neighbour(IndexControl& idx, int order, const IndexNode& from, bool fo
     if (n.NodeNo == 0 || n.RecNo != 0) return n;
     steps.Step();
   }
+}
+
+// One step of a walk in key order from the current node to next. In a sound
+// tree the keys never go down on the way forward (nor up on the way back),
+// and no walk goes further than the table has records from where a search
+// last placed the index; a walk that does runs in a circle of links.
+void StepTo(IndexControl& idx, const IndexNode& next, bool forward) {
+  std::string_view from = idx.Cur.KeyView(), to = next.KeyView();
+  if (forward ? to < from : from < to) CorruptIndex(idx, "Keys out of order in");
+  idx.WalkSteps += forward ? 1 : -1;
+  std::int64_t bound = TableRecCount();
+  if (idx.WalkSteps > bound || idx.WalkSteps < -bound) CorruptIndex(idx, "Cycle of links in");
+  idx.Cur = next;
 }
 
 std::string Transform(const IndexControl& idx, std::string key) {
@@ -148,20 +162,18 @@ void AddLeafNode(IndexControl& idx, std::string_view key, const LeafPlace& place
   } else {
     num = static_cast<std::int32_t>(idx.FileRecords);
   }
-  if (key < parent.KeyView()) {
-    parent.Left = num;
-    WentLeft = true;
-  } else {
-    parent.Right = num;
-    WentLeft = false;
-  }
-  WriteNode(idx, parent);
+  bool left = key < parent.KeyView();
+  // The leaf first: until its parent links to it, a stop leaves the tree as
+  // it was.
   IndexNode leaf;
   leaf.SetKey(key);
   leaf.NodeNo = num;
   leaf.RecNo = TableRecNo();
   leaf.Parent = parent.NodeNo;
   WriteNode(idx, leaf);
+  (left ? parent.Left : parent.Right) = num;
+  WriteNode(idx, parent);
+  WentLeft = left;
   idx.Cur = leaf;
   if (parent.NodeNo == idx.RightEnd && !WentLeft) idx.RightEnd = num;
   idx.LastLeaf = num;
@@ -182,6 +194,7 @@ void HeaderChanged(IndexControl& idx) {
 void ResetToOneRecord(IndexControl& idx, std::string_view key) {
   idx.RightEnd = 0;
   idx.LastLeaf = 0;
+  idx.WalkSteps = 0;
   IndexNode n;
   n.RecNo = 1;
   n.NodeNo = 1;
@@ -282,6 +295,7 @@ void FindInIndex(const std::string& key, bool transform) {
   const int order = WorkOrder;
   KeyFound = false;
   if (key.empty() || TableRecCount() == 0) return;
+  idx.WalkSteps = 0;
   IndexNode start = idx.Cur;
   IndexNode best = start;
   if (LoadNode(idx, order, 1).RecNo != 0) best = idx.Cur;
@@ -348,6 +362,7 @@ void FindInIndex(const std::string& key, bool transform) {
     TableGo(TableRecCount() + 1);
     StandAfterLastKey(idx);
   }
+  idx.WalkSteps = 0;  // walks count from where the search left the index
   if (order == 1 && !IndexOnlyFind) SaveKeys();
 }
 
@@ -381,7 +396,7 @@ std::int32_t NextKeyRec() {
     idx.Eof = true;
     return idx.Cur.RecNo;
   }
-  idx.Cur = next;
+  StepTo(idx, next, true);
   return idx.Cur.RecNo;
 }
 
@@ -398,6 +413,7 @@ std::int32_t PrevKeyRec() {
       return 0;
     }
     idx.Bof = idx.Eof = false;
+    idx.WalkSteps = 0;  // from the end position to the last key
     return LoadNode(idx, order, idx.Cur.Parent).RecNo;
   }
   idx.Bof = idx.Cur.RecNo == idx.Header.FirstRec;
@@ -408,7 +424,7 @@ std::int32_t PrevKeyRec() {
     idx.Bof = true;
     return idx.Cur.RecNo;
   }
-  idx.Cur = prev;
+  StepTo(idx, prev, false);
   return idx.Cur.RecNo;
 }
 
@@ -437,6 +453,7 @@ void SyncIndexToRecord() {
   if (!StepToRecord(idx, key, rec))
     IndexError(212, "Record with key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
   idx.Bof = idx.Eof = false;
+  idx.WalkSteps = 0;
 }
 
 void SaveKeys() {
@@ -472,13 +489,21 @@ void ReplaceKeys() {
 }
 
 void AppendKeys() {
+  // A signal waits until every index holds the new key and counts it.
+  struct SignalHold {
+    SignalHold() { platform::HoldSignals(); }
+    ~SignalHold() { platform::ReleaseSignals(); }
+  } hold;
   for (int o = 1; o <= kMaxOrders; ++o) {
     IndexControl* c = OrderControl(o);
     if (!c) continue;
     std::string key = CheckedKey(*c, o, "");
-    c->Header.RecCount += 1;
-    c->Dirty = true;
+    // The count goes up only once the key is in: an insert that failed
+    // leaves an index whose count is short, which the next open refuses.
+    bool alone = TableRecCount() == 1;  // the insert resets the index to one record
     InsertKey(key, o);
+    if (!alone) c->Header.RecCount += 1;
+    c->Dirty = true;
     WriteIndexHeader(*c);  // table and index counts agree after every append
   }
 }
@@ -499,6 +524,7 @@ void InsertKey(const std::string& key, int order) {
   LeafPlace place;
   DescendToLeaf(idx, order, key, place);
   AddLeafNode(idx, key, place);
+  idx.WalkSteps = 0;
   idx.Dirty = true;
   if (AtLast && !WentLeft) {
     idx.Header.LastRec = rec;
@@ -517,6 +543,7 @@ void DeleteNode(int order) {
   IndexControl& idx = *c;
   idx.RightEnd = 0;  // a removal may take out or move the right end
   idx.LastLeaf = 0;  // or the last leaf, or the key above it
+  idx.WalkSteps = 0;
   IndexNode d = idx.Cur;
   auto nodeZero = [&] {
     IndexError(254, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +

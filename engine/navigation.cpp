@@ -41,6 +41,10 @@ bool IndexCycle(WorkArea& a, std::int64_t& steps) {
 
 std::string Quoted(const std::string& path) { return "Database \"" + path + "\""; }
 
+// An index slot abandoned with an error returns record 0: the move ends
+// there with the index module's error, and no record 0 is read.
+bool IndexFailed(bool indexed) { return indexed && base::ErrorCode != 0; }
+
 std::array<bool, 36> relationRunning{};
 
 }  // namespace
@@ -64,12 +68,13 @@ void GoTop() {
   if (a.Count == 0) return;
   bool indexed = AreaIndexed();
   std::int32_t n = indexed ? CallHook(base::IndexHooks.FindFirstRecHook) : 1;
-  if (!ReadAndUnpack(a, n)) return;
+  if (IndexFailed(indexed) || !ReadAndUnpack(a, n)) return;
   std::int64_t steps = 0;
   while (!RecordVisible() && !a.Eof && base::ErrorCode == 0) {
     if (indexed) {
       if (IndexCycle(a, steps)) return;
       n = CallHook(base::IndexHooks.NextKeyRecHook);
+      if (IndexFailed(indexed)) return;
       if (CallHook(base::IndexHooks.IndexEof)) n = a.Count + 1;
     } else {
       ++n;
@@ -88,13 +93,14 @@ void GoBottom() {
   if (a.Count == 0) return;
   bool indexed = AreaIndexed();
   std::int32_t n = indexed ? CallHook(base::IndexHooks.FindLastRecHook) : a.Count;
-  if (!ReadAndUnpack(a, n)) return;
+  if (IndexFailed(indexed) || !ReadAndUnpack(a, n)) return;
   bool top = false;
   std::int64_t steps = 0;
   while (!RecordVisible() && base::ErrorCode == 0 && !top) {
     if (indexed) {
       if (IndexCycle(a, steps)) return;
       n = CallHook(base::IndexHooks.PrevKeyRecHook);
+      if (IndexFailed(indexed)) return;
       top = CallHook(base::IndexHooks.IndexBof);
     } else {
       --n;
@@ -140,6 +146,7 @@ void SKIP(std::int32_t count) {
       if (indexed) {
         if (IndexCycle(a, steps)) return;
         next = CallHook(base::IndexHooks.NextKeyRecHook);
+        if (IndexFailed(indexed)) return;
         stopped = next == n;
       } else {
         next = a.RecNo + 1;
@@ -152,6 +159,7 @@ void SKIP(std::int32_t count) {
       if (indexed) {
         if (IndexCycle(a, steps)) return;
         next = CallHook(base::IndexHooks.PrevKeyRecHook);
+        if (IndexFailed(indexed)) return;
         stopped = next == n;
       } else {
         next = a.RecNo - 1;

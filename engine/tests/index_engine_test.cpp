@@ -1,12 +1,9 @@
 // The index module under the real table engine: navigation in key order,
 // FIND, Replace and Append keeping the index in step, reopening, and Pack
 // rebuilding it.
-#include "engine/tests/index_test_util.h"
-#include "engine/tests/table_test_util.h"
+#include "engine/tests/index_engine_fixture.h"
 
 namespace {
-
-using table_test::EngineTest;
 
 std::string NameKey() {
   std::string s = table_test::GetText(engine::FieldAddress(1));
@@ -14,23 +11,8 @@ std::string NameKey() {
   return s;
 }
 
-class IndexEngine : public EngineTest {
+class IndexEngine : public index_test::IndexEngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    oldCwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    engine::Index4Init();
-  }
-  void TearDown() override {
-    for (int i = 1; i <= engine::kSearchedAreas; ++i) {
-      base::CurrentArea = static_cast<std::uint8_t>(i);
-      engine::CloseArea();
-    }
-    engine::Index4Exit();
-    std::filesystem::current_path(oldCwd);
-    EngineTest::TearDown();
-  }
   std::vector<std::string> Walk() {
     std::vector<std::string> v;
     engine::GoTop();
@@ -40,12 +22,6 @@ class IndexEngine : public EngineTest {
     }
     return v;
   }
-  std::string Name() {
-    std::string s = EngineTest::Name();
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-  }
-  std::filesystem::path oldCwd;
 };
 
 TEST_F(IndexEngine, TableWalksFindsAndUpdatesInKeyOrder) {

@@ -193,9 +193,15 @@ inline std::vector<std::int32_t> CheckTree(const FileTree& t, const engine::Inde
   std::size_t guard = 0;
   while ((n != 0 || !st.empty()) && guard++ < 4 * t.nodes.size()) {
     while (n != 0 && guard++ < 4 * t.nodes.size()) {
+      if (n < 1 || static_cast<std::size_t>(n) >= t.nodes.size()) {
+        fail("link out of range");
+        n = 0;
+        break;
+      }
       st.push_back(n);
       n = t.nodes[static_cast<std::size_t>(n)].Left;
     }
+    if (st.empty()) break;
     n = st.back();
     st.pop_back();
     if (t.nodes[static_cast<std::size_t>(n)].RecNo != 0) order.push_back(t.nodes[static_cast<std::size_t>(n)].RecNo);

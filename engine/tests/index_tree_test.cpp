@@ -44,6 +44,7 @@ TEST_F(IndexTree, RandomOperationsAgreeWithAnOrderedModel) {
     model.erase(where[r]);
     where.erase(r);
   };
+  std::vector<std::int32_t> removed;  // records whose key a removal took out
   auto randomIndexed = [&] {
     auto it = where.begin();
     std::advance(it, static_cast<long>(rng() % where.size()));
@@ -81,6 +82,7 @@ TEST_F(IndexTree, RandomOperationsAgreeWithAnOrderedModel) {
       engine::IndexEntryVoid([] { engine::DeleteNode(1); });
       ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
       modelErase(r);
+      removed.push_back(r);
       std::string k = randomKey();
       Append(k);
       modelInsert(k, FakeRecCount());
@@ -116,11 +118,26 @@ TEST_F(IndexTree, RandomOperationsAgreeWithAnOrderedModel) {
     ASSERT_EQ(order, ModelOrder(model)) << "after " << what << " at step " << step;
   }
 
-  // The file opens again, in step, after closing.
+  // Each removal above took a record's key out for good, so the file holds
+  // fewer nodes than the table has records. With those keys put back, it
+  // opens again in step after closing; as it was, it is refused.
+  ASSERT_FALSE(removed.empty());
+  std::string shortFile = ReadBytes(file);
+  for (std::int32_t r : removed) {
+    std::int32_t n = r;
+    FakeGo(n);
+    engine::IndexEntryVoid([] { engine::InsertKey(FakeKey(), 1); });
+    modelInsert(T().keys[static_cast<std::size_t>(r - 1)], r);
+  }
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
   engine::SET_INDEX_TO(FakeKey, "", 1);
   engine::SET_INDEX_TO(FakeKey, "RAND", 1);
   ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
   EXPECT_EQ(WalkForward(), ModelOrder(model));
+  engine::SET_INDEX_TO(FakeKey, "", 1);
+  WriteBytes(file, shortFile);
+  engine::SET_INDEX_TO(FakeKey, "RAND", 1);
+  EXPECT_EQ(base::ErrorCode, 222);
 }
 
 TEST_F(IndexTree, BuiltTreeAndOneByOneInsertionWalkTheSameOrder) {
