@@ -138,4 +138,21 @@ std::string ForceExt(std::string_view name, std::string_view ext) {
   return result;
 }
 
+std::string ForceExtInCase(std::string_view name, std::string_view ext) {
+  std::string_view stem, own;
+  SplitExt(name, stem, own);
+  if (!own.empty()) own.remove_prefix(1);  // the point
+  std::string result(stem);
+  result += '.';
+  ext = ext.substr(0, 3);
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    char c = ext[i];
+    char like = i < own.size() ? own[i] : '\0';
+    if (like >= 'a' && like <= 'z' && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (like >= 'A' && like <= 'Z' && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    result += c;
+  }
+  return result;
+}
+
 }  // namespace base

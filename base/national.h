@@ -27,5 +27,9 @@ std::string TrimTrailingBlanks(std::string_view s);
 std::string StripExt(std::string_view name);
 std::string DefaultExt(std::string_view name, std::string_view ext);
 std::string ForceExt(std::string_view name, std::string_view ext);
+// ForceExt with each letter of ext in the case of the letter at the same
+// place of name's own extension ("hist.dbf" and "DBT" give "hist.dbt"); as
+// ext is where name has no extension or no letter there.
+std::string ForceExtInCase(std::string_view name, std::string_view ext);
 
 }  // namespace base

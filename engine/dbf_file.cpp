@@ -421,7 +421,8 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   CloseDbf(a);
   if (base::ErrorCode != 0 || !memo) return;
 
-  std::string memoName = base::ForceExt(a.Path, "DBT");
+  // The memo file takes the letter case of the table's extension.
+  std::string memoName = base::ForceExtInCase(a.Path, "DBT");
   memoName = platform::ResolvePath(memoName);
   int h = -1;
   rc = platform::FileCreate(memoName, h);

@@ -43,28 +43,26 @@ std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block) {
     SetMemoError(static_cast<std::uint16_t>(rc), source->Name + " [AppendFrom/CopyTo]");
     return 0;
   }
+  // The note is copied up to its first end mark and ended with two, also
+  // when it ran to the source file's end without one (so that the next note
+  // copied behind it does not become part of it). What the source block
+  // holds after the note is not copied.
   std::int64_t left = sourceSize - block * MemoBlockSize;
   char buf[MemoBlockSize];
-  bool ended = false;
   while (left > 0) {
     std::size_t got = 0;
     rc = platform::FileRead(source->Handle, buf, static_cast<std::size_t>(std::min(left, MemoBlockSize)), got);
     if (rc != 0) MemoRunError(rc);
     if (got == 0) break;
     left -= static_cast<std::int64_t>(got);
+    const void* mark = std::memchr(buf, MemoEndMark, got);
+    if (mark) got = static_cast<std::size_t>(static_cast<const char*>(mark) - buf);
     rc = platform::FileWrite(target->Handle, buf, got);
     if (rc != 0) MemoRunError(rc);
-    if (std::memchr(buf, MemoEndMark, got)) {
-      ended = true;
-      break;
-    }
+    if (mark) break;
   }
-  // A memo that ran to the source file's end gets its end mark, so that the
-  // next memo copied behind it does not become part of it.
-  if (!ended) {
-    rc = platform::FileWrite(target->Handle, &MemoEndMark, 1);
-    if (rc != 0) MemoRunError(rc);
-  }
+  rc = platform::FileWrite(target->Handle, MemoEnd, MemoEndBytes);
+  if (rc != 0) MemoRunError(rc);
   UpdateMemoHeaderOf(*target);
   return static_cast<std::int32_t>(start / MemoBlockSize);
 }
@@ -79,7 +77,7 @@ std::int32_t WriteMemoString(const std::string& s) {
   std::int64_t start = SeekMemoEndOf(*memo);
   if (start < 0) return 0;
   std::string bytes = s;
-  bytes.push_back(MemoEndMark);
+  bytes.append(MemoEnd, MemoEndBytes);
   int rc = platform::FileWrite(memo->Handle, bytes.data(), bytes.size());
   if (rc != 0) MemoRunError(rc);
   UpdateMemoHeaderOf(*memo);

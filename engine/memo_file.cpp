@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/hooks.h"
+#include "base/national.h"
 #include "engine/memo_lines.h"
 #include "engine/work_area.h"
 #include "platform/files.h"
@@ -39,13 +40,7 @@ MemoFileRec* AreaMemo(std::uint8_t area) {
 
 MemoFileRec* CurrentMemo() { return AreaMemo(base::CurrentArea); }
 
-std::string MemoNameFor(const std::string& name) {
-  std::size_t slash = name.find_last_of('/');
-  std::size_t dot = name.find_last_of('.');
-  std::string stem = name;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem = name.substr(0, dot);
-  return stem + ".DBT";
-}
+std::string MemoNameFor(const std::string& name) { return base::ForceExtInCase(name, "DBT"); }
 
 std::string MemoFileName() { return MemoNameFor(CurrentDbfName()); }
 
@@ -228,7 +223,7 @@ std::int32_t WriteMemoTo(MemoFileRec& memo) {
     return 0;
   }
   std::int64_t free = platform::FreeSpace(memo.Name);
-  if (free >= 0 && static_cast<std::uint64_t>(free) <= size) {
+  if (free >= 0 && static_cast<std::uint64_t>(free) <= size + 1) {  // the second end mark too
     SetMemoError(1004, memo.Name);
     return 0;
   }

@@ -25,7 +25,8 @@ void SetMemoError(std::uint16_t code, std::string_view text);
 MemoFileRec* AreaMemo(std::uint8_t area);
 MemoFileRec* CurrentMemo();
 
-// name with its extension replaced by DBT.
+// name with its extension replaced by DBT in the letter case of name's own
+// extension (upper case when it has none).
 std::string MemoNameFor(const std::string& name);
 // The current table's name with extension DBT.
 std::string MemoFileName();

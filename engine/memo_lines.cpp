@@ -132,7 +132,7 @@ std::string MemoTextBytes() {
     out.push_back('\n');
     MemoLineEnd = '\r';
   }
-  out.push_back(MemoEndMark);
+  out.append(MemoEnd, MemoEndBytes);
   return out;
 }
 

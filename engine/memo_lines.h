@@ -41,6 +41,10 @@ extern bool LinesPassedOver;
 
 constexpr std::size_t MaxLineLength = 255;
 constexpr char MemoEndMark = '\x1A';
+// Every note the engine writes ends with two end marks, as dBASE III writes
+// them (readers stop at the first; some other readers look for both).
+constexpr char MemoEnd[] = "\x1A\x1A";
+constexpr std::size_t MemoEndBytes = 2;
 constexpr char SoftLineEnd = '\x8D';
 constexpr char SoftBreakMarker = '\xAE';
 
@@ -74,8 +78,8 @@ bool SplitMemoBytes(MemoSplitter& s, const char* data, std::size_t count);
 // The file ended without a 1Ah: stores the line being read.
 void FinishMemoSplit(MemoSplitter& s);
 
-// The bytes WriteMemo stores for lines 1..LineCount (the 1Ah included), by the
-// line-end rules of WordWrapOn.
+// The bytes WriteMemo stores for lines 1..LineCount (the two 1Ah included), by
+// the line-end rules of WordWrapOn.
 std::string MemoTextBytes();
 
 }  // namespace engine

@@ -157,7 +157,7 @@ std::int32_t CopyIntoWork(MemoFileRec& memo, std::int64_t size, WorkFile& work, 
     if (got == 0) break;
     left -= static_cast<std::int64_t>(got);
     if (const void* mark = std::memchr(buf, MemoEndMark, got)) {
-      got = static_cast<std::size_t>(static_cast<const char*>(mark) - buf) + 1;
+      got = static_cast<std::size_t>(static_cast<const char*>(mark) - buf);
       ended = true;
     }
     if (platform::FileWrite(work.handle, buf, got) != 0) {
@@ -166,15 +166,14 @@ std::int32_t CopyIntoWork(MemoFileRec& memo, std::int64_t size, WorkFile& work, 
     }
     workSize += static_cast<std::int64_t>(got);
   }
-  // A memo that ran to the file's end gets its end mark here, so that it does
-  // not run on into the memo copied behind it.
-  if (!ended) {
-    if (platform::FileWrite(work.handle, &MemoEndMark, 1) != 0) {
-      SetMemoError(1005, memo.Name);
-      return -1;
-    }
-    ++workSize;
+  // Every note ends with two end marks, also one that ran to the file's end
+  // (so that it does not run on into the note copied behind it) and one that
+  // another program ended with a single mark.
+  if (platform::FileWrite(work.handle, MemoEnd, MemoEndBytes) != 0) {
+    SetMemoError(1005, memo.Name);
+    return -1;
   }
+  workSize += static_cast<std::int64_t>(MemoEndBytes);
   return newBlock;
 }
 
@@ -183,9 +182,10 @@ std::int32_t CopyIntoWork(MemoFileRec& memo, std::int64_t size, WorkFile& work, 
 bool PokeBlocks(const std::vector<MemoRef>& refs, std::int64_t offset, bool withEmpty) {
   for (const MemoRef& r : refs) {
     if (r.newBlock == 0 && !withEmpty) continue;
-    std::int64_t value = r.newBlock == 0 ? 0 : offset + r.newBlock;
+    // A record left without a note gets blanks, as dBASE III writes it.
+    std::string text = r.newBlock == 0 ? std::string(r.width, ' ') : RightAligned(offset + r.newBlock, r.width);
     base::ErrorCode = 0;
-    Poke(RightAligned(value, r.width), r.field, r.rec);
+    Poke(text, r.field, r.rec);
     if (base::ErrorCode != 0) {
       SetMemoError(base::ErrorCode, CurrentDbfName() + " [PackMemoFile]");
       return false;

@@ -385,9 +385,10 @@ void PackImage(bool keepText) {
         }
         break;
       case 'M': {
+        // A record without a note holds blanks there, as dBASE III writes it.
         std::int32_t v;
         std::memcpy(&v, p, 4);
-        PutRightAligned(field, f.Len, std::to_string(v));
+        PutRightAligned(field, f.Len, v == 0 ? std::string() : std::to_string(v));
         break;
       }
       case 'L':

@@ -45,7 +45,7 @@ TEST_F(DbfFileTest, CreatedTableWithAMemoFieldHasItsHeaderAndMemoFile) {
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[1]), 126);  // 2026 - 1900
   EXPECT_EQ(bytes[2], 12);
   EXPECT_EQ(bytes[3], 27);
-  std::string memo = ReadBytes(Path("memo.DBT"));
+  std::string memo = ReadBytes(Path("memo.dbt"));  // in the case of the table's extension
   ASSERT_EQ(memo.size(), 513u);
   EXPECT_EQ(memo[0], 1);
   EXPECT_EQ(memo[512], 0x1A);

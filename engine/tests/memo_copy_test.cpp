@@ -69,12 +69,38 @@ TEST_F(MemoCopyTest, MemoRunningToTheSourceEndIsEndedInTheCopy) {
   EXPECT_EQ(TargetMemo(second), std::vector<std::string>{"no end mark"});
 }
 
+// A copy is the note up to its first end mark and then two end marks,
+// whatever the source block holds after the note or however it ended.
+TEST_F(MemoCopyTest, CopyEndsWithTwoEndMarksAndLeavesTheRestOfTheBlock) {
+  struct Case {
+    const char* what;
+    std::string source;  // after the header block
+    std::string copied;  // what the target holds from the copy's block on
+  };
+  const std::vector<Case> cases = {
+      {"one end mark, the rest of the block left over", "one\r\n\x1A" "left over", "one\r\n\x1A\x1A"},
+      {"two end marks", "two\r\n\x1A\x1A" "more", "two\r\n\x1A\x1A"},
+      {"no end mark", "none", "none\x1A\x1A"},
+      {"end mark on the block's last byte", std::string(511, 'b') + "\x1A" "next block", std::string(511, 'b') + "\x1A\x1A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::WorkArea& source = Source(c.source);
+    std::int32_t block = 1;
+    std::int32_t copy = engine::CopyMemo(source, block);
+    ASSERT_EQ(copy, 1);
+    EXPECT_EQ(ReadBytes(MemoPath("TARGET")).substr(512), c.copied);
+    CloseHandMade(2);
+    CloseHandMade(1);
+  }
+}
+
 TEST_F(MemoCopyTest, WriteMemoStringWritesTheStringAsGiven) {
   HandMade(1, "NOTES", MemoImage(""));
   EXPECT_EQ(engine::WriteMemoString("   "), 0);
   EXPECT_EQ(ReadBytes(MemoPath()).size(), 512u);
   EXPECT_EQ(engine::WriteMemoString("AB  "), 1);
-  EXPECT_EQ(ReadBytes(MemoPath()).substr(512), "AB  \x1A");
+  EXPECT_EQ(ReadBytes(MemoPath()).substr(512), "AB  \x1A\x1A");
   ASSERT_TRUE(engine::ReadMemo(1));
   EXPECT_EQ(TableLines(), std::vector<std::string>{"AB  "});
 }

@@ -102,7 +102,7 @@ TEST_F(MemoEngineTest, CopyToCopiesEveryNoteAndABadBlockBecomesNoNote) {
   EXPECT_EQ(NoteOf(1), (Lines{"one", ""}));
   EXPECT_EQ(NoteOf(2), (Lines{""}));
   EXPECT_EQ(NoteOf(3), (Lines{"three", "lines", "here", ""}));
-  EXPECT_EQ(table_test::Stored(2, 4), "         0");
+  EXPECT_EQ(table_test::Stored(2, 4), "          ");  // no note: blanks
   base::CurrentArea = 1;
   EXPECT_EQ(table_test::Stored(2, 4), "     99999");  // the source keeps its own
 }

@@ -28,22 +28,22 @@ TEST_F(MemoFileTest, CreateMemoFileWritesTheEmpty513ByteFile) {
 
 TEST_F(MemoFileTest, FirstMemoOverwritesTheEndMarkAndTheNextIsPaddedToItsBlock) {
   HandMade(1, "NOTES", NewFile());
-  SetTableLines({"12345678"});  // 8 + CR LF = 10 bytes, plus the 1Ah
+  SetTableLines({"12345678"});  // 8 + CR LF = 10 bytes, plus two 1Ah
   EXPECT_EQ(engine::WriteMemo(), 1);
   EXPECT_EQ(engine::WriteMemo(), 2);
   std::string bytes = ReadBytes(MemoPath());
-  ASSERT_EQ(bytes.size(), 1024u + 11u);
-  EXPECT_EQ(bytes.substr(512, 11), "12345678\r\n\x1A");
-  EXPECT_EQ(bytes.substr(523, 1024 - 523), std::string(1024 - 523, '\0'));
-  EXPECT_EQ(bytes.substr(1024), "12345678\r\n\x1A");
-  EXPECT_EQ(bytes[0], 3);  // NextFree: 1035 bytes make 3 blocks
+  ASSERT_EQ(bytes.size(), 1024u + 12u);
+  EXPECT_EQ(bytes.substr(512, 12), "12345678\r\n\x1A\x1A");
+  EXPECT_EQ(bytes.substr(524, 1024 - 524), std::string(1024 - 524, '\0'));
+  EXPECT_EQ(bytes.substr(1024), "12345678\r\n\x1A\x1A");
+  EXPECT_EQ(bytes[0], 3);  // NextFree: 1036 bytes make 3 blocks
 }
 
 TEST_F(MemoFileTest, OneLineTextIsStoredWithItsLineEndAndReadsBackWithAnEmptyLine) {
   HandMade(1, "NOTES", NewFile());
   SetTableLines({"AB"});
   std::int32_t block = engine::WriteMemo();
-  EXPECT_EQ(ReadBytes(MemoPath()).substr(512), "AB\r\n\x1A");
+  EXPECT_EQ(ReadBytes(MemoPath()).substr(512), "AB\r\n\x1A\x1A");
   ASSERT_TRUE(engine::ReadMemo(block));
   EXPECT_EQ(TableLines(), (std::vector<std::string>{"AB", ""}));
   EXPECT_EQ(LineCount, 2);
@@ -99,7 +99,7 @@ TEST_F(MemoFileTest, NotesOfEverySizeReadAndRoundTrip) {
     std::string joined;
     for (const std::string& line : expected) joined += line + "\r\n";
     std::string bytes = ReadBytes(MemoPath());
-    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(copy) * 512), joined + "\x1A");
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(copy) * 512), joined + "\x1A\x1A");
     ASSERT_TRUE(engine::ReadMemo(copy));
     expected.emplace_back();
     EXPECT_EQ(TableLines(), expected);
@@ -205,7 +205,7 @@ TEST_F(MemoFileTest, SoftLineEndsAreWrittenFromTheMarkerWithWordWrap) {
   engine::WordWrapOn = true;
   SetTableLines({"wrapped\xAE", "hard"});
   std::int32_t block = engine::WriteMemo();
-  EXPECT_EQ(ReadBytes(MemoPath()).substr(512), "wrapped\x8D\nhard\r\n\x1A");
+  EXPECT_EQ(ReadBytes(MemoPath()).substr(512), "wrapped\x8D\nhard\r\n\x1A\x1A");
   EXPECT_EQ(engine::MemoLineEnd, '\r');
   ASSERT_TRUE(engine::ReadMemo(block));
   EXPECT_EQ(TableLines(), (std::vector<std::string>{"wrapped", "hard", ""}));
@@ -213,7 +213,7 @@ TEST_F(MemoFileTest, SoftLineEndsAreWrittenFromTheMarkerWithWordWrap) {
   engine::WordWrapOn = false;
   SetTableLines({"kept\xAE"});
   block = engine::WriteMemo();
-  EXPECT_EQ(ReadBytes(MemoPath()).substr(static_cast<std::size_t>(block) * 512), "kept\xAE\r\n\x1A");
+  EXPECT_EQ(ReadBytes(MemoPath()).substr(static_cast<std::size_t>(block) * 512), "kept\xAE\r\n\x1A\x1A");
 }
 
 TEST_F(MemoFileTest, OnlyMaxLinesLinesAreLoaded) {

@@ -1,12 +1,16 @@
 // Memo files against independent dBASE tools: what the engine writes reads
-// back note by note the same in python3-dbfread, and what python3-dbf writes
-// reads the same in the engine.
+// back note by note the same in python3-dbfread and python3-dbf, and what
+// python3-dbf writes reads the same in the engine, also after the engine
+// copied, moved and packed it.
 #include "memo_test_util.h"
 #include "table_test_util.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
+#include "engine/memo_copy.h"
 #include "engine/memo_init.h"
 
 namespace {
@@ -166,4 +170,194 @@ TEST_F(MemoInteropTest, PackedMemoFileReadsTheSameInDbfread) {
   EXPECT_EQ(read, expected);
 }
 
+
+// Both readers' view of tables, one line per record and reader: the reader
+// (R dbfread, D dbf), the name, the date and the note in hex ('-' for none).
+const char kShowTables[] =
+    "import dbf, dbfread\n"
+    "def hexed(n):\n"
+    "    return n.encode('latin-1').hex() if n else '-'\n"
+    "for name in names:\n"
+    "    for r in dbfread.DBF(name, encoding='latin-1', char_decode_errors='strict'):\n"
+    "        print('R %s %s|%s|%s' % (name, r['NAME'].rstrip(), r['BOUGHT'], hexed(r['NOTE'])))\n"
+    "    t = dbf.Table(name, codepage='cp1252')\n"
+    "    t.open(dbf.READ_ONLY)\n"
+    "    for r in t:\n"
+    "        print('D %s %s|%s|%s' % (name, r.name.rstrip(), r.bought, hexed(r.note)))\n"
+    "    t.close()\n";
+
+struct Note {
+  const char* name;
+  const char* date;  // as a program types it with the century shown
+  const char* iso;   // as the readers give it
+  Lines lines;       // empty: no note
+};
+
+std::string NoteHex(const Lines& lines) {
+  if (lines.empty()) return "-";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return Hex(text);
+}
+
+// What both readers show for the notes in table file name.
+std::vector<std::string> Shown(const std::string& name, const std::vector<Note>& notes) {
+  std::vector<std::string> out;
+  for (const char* reader : {"R ", "D "})
+    for (const Note& n : notes) out.push_back(reader + name + " " + n.name + "|" + n.iso + "|" + NoteHex(n.lines));
+  return out;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// The note of the current record of the current area, as lines.
+Lines EngineNote() {
+  std::int32_t block = table_test::GetInt(engine::FieldAddress(3));
+  if (block == 0) return {};
+  EXPECT_TRUE(engine::ReadMemo(block)) << base::ErrorMsg;
+  Lines lines = TableLines();
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();  // after the last line end
+  return lines;
+}
+
+class BothReadersTest : public MemoInteropTest {
+ protected:
+  // NAME C 10, BOUGHT D, NOTE M in lower case, opened in area.
+  void MakeTable(const std::string& name, std::uint8_t area) {
+    ASSERT_TRUE(table_test::Create(Path(name), table_test::Fields({{"NAME", 'C', 10, 0}, {"BOUGHT", 'D', 8, 0},
+                                                                    {"NOTE", 'M', 10, 0}})));
+    base::CurrentArea = area;
+    Open(name);
+  }
+  // Moves every record of area 1 to the table open in area 2, its note
+  // copied into area 2's memo file, as the retirement moves assets.
+  void MoveAll() {
+    base::CurrentArea = 1;
+    std::int32_t count = engine::RecCount();
+    for (std::int32_t r = 1; r <= count; ++r) {
+      base::CurrentArea = 1;
+      engine::GO(r);
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+      engine::WorkArea& from = *engine::Areas[1];
+      engine::WorkArea& to = *engine::Areas[2];
+      std::memcpy(to.UserBuf, from.UserBuf, from.UserSize);
+      base::CurrentArea = 2;
+      std::int32_t block = table_test::GetInt(engine::FieldAddress(3));
+      table_test::SetInt(engine::FieldAddress(3), engine::CopyMemo(from, block));
+      engine::Append();
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    }
+  }
+  void CloseAll() {
+    for (std::uint8_t a : {1, 2}) {
+      base::CurrentArea = a;
+      engine::USE("", nullptr, 0);
+    }
+  }
+  std::vector<std::string> Show(const std::string& names) {
+    return RunPython("names = '" + names + "'.split()\n" + kShowTables);
+  }
+};
+
+// The engine writes, moves (copying each note), copies and packs lower-case
+// tables; both readers find every note, every record without one, and the
+// dates before 1978 and after 1999 with their centuries.
+TEST_F(BothReadersTest, EngineTablesReadTheSameInBothReaders) {
+  const std::vector<Note> notes = {
+      {"alpha", "03/31/1965", "1965-03-31", {"first note", "second line"}},
+      {"beta", "  /  /    ", "None", {}},
+      {"gamma", "07/04/2031", "2031-07-04", {std::string(255, 'g'), std::string(255, 'h'), "i"}},
+      // 511 bytes: the first 1Ah ends the block, the second starts the next
+      {"delta", "12/31/1977", "1977-12-31", {std::string(255, 'd'), std::string(252, 'e')}},
+      {"epsilon", "01/01/1978", "1978-01-01", {}},
+      {"zeta", "02/29/2000", "2000-02-29", {"last"}},
+  };
+  MakeTable("assets.dbf", 1);
+  base::CenturyOn = true;  // the dates typed with their centuries
+  for (const Note& n : notes) {
+    std::int32_t block = 0;
+    if (!n.lines.empty()) {
+      SetTableLines(n.lines);
+      engine::WriteMemo();  // left behind, for the pack
+      block = engine::WriteMemo();
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    }
+    table_test::SetText(engine::FieldAddress(1), n.name);
+    table_test::SetText(engine::FieldAddress(2), n.date);
+    table_test::SetInt(engine::FieldAddress(3), block);
+    engine::Append();
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  }
+  base::CenturyOn = false;  // the programs run with two-digit years
+  MakeTable("hist.dbf", 2);
+  MoveAll();
+  base::CurrentArea = 1;
+  engine::CopyTo(Path("copy.dbf"), nullptr);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  base::CurrentArea = 2;
+  engine::GO(4);
+  engine::DeleteRec();
+  engine::Pack();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  CloseAll();
+  EXPECT_TRUE(std::filesystem::exists(Path("hist.dbt")));
+  EXPECT_TRUE(std::filesystem::exists(Path("copy.dbt")));
+  std::vector<Note> packed = notes;
+  packed.erase(packed.begin() + 3);
+  EXPECT_EQ(Show("assets.dbf hist.dbf copy.dbf"),
+            Joined({Shown("assets.dbf", notes), Shown("hist.dbf", packed), Shown("copy.dbf", notes)}));
+}
+
+// Notes and dates python3-dbf wrote read the same in the engine, and stay
+// whole for both readers after the engine moved the records to a table of
+// its own and packed the original.
+TEST_F(BothReadersTest, DbfTablesStayWholeThroughTheEngine) {
+  const std::vector<Note> notes = {
+      {"one", "", "1965-03-31", {"hello", "world"}},
+      {"two", "", "None", {}},
+      {"three", "", "2031-07-04", {std::string(255, 'x'), std::string(255, 'y')}},
+      {"four", "", "1977-12-31", {std::string(255, 'z'), std::string(252, 'z')}},  // 1Ah 1Ah across blocks
+      {"five", "", "1999-12-31", {"a", "b", "c"}},
+      {"six", "", "2000-01-01", {"end"}},
+  };
+  std::string script =
+      "import datetime, dbf\n"
+      "t = dbf.Table('given.dbf', 'NAME C(10); BOUGHT D; NOTE M', dbf_type='db3', codepage='cp1252')\n"
+      "t.open(dbf.READ_WRITE)\n";
+  for (const Note& n : notes) {
+    std::string date = std::string(n.iso) == "None" ? "None"
+                                                    : "datetime.date(" + std::string(n.iso).substr(0, 4) + ", " +
+                                                          std::to_string(std::stoi(std::string(n.iso).substr(5, 2))) +
+                                                          ", " + std::to_string(std::stoi(std::string(n.iso).substr(8, 2))) + ")";
+    std::string text;
+    for (std::size_t i = 0; i < n.lines.size(); ++i) text += (i ? "\\r\\n" : "") + n.lines[i];
+    script += "t.append(('" + std::string(n.name) + "', " + date + ", '" + text + "\\r\\n' if '" + text +
+              "' else ''))\n";
+  }
+  script += "t.close()\n";
+  RunPython(script);
+  base::CurrentArea = 1;
+  Open("given.dbf");
+  ASSERT_EQ(engine::RecCount(), static_cast<std::int32_t>(notes.size()));
+  for (std::int32_t r = 1; r <= engine::RecCount(); ++r) {
+    SCOPED_TRACE(r);
+    engine::GO(r);
+    EXPECT_EQ(EngineNote(), notes[static_cast<std::size_t>(r - 1)].lines);
+  }
+  MakeTable("moved.dbf", 2);
+  MoveAll();
+  base::CurrentArea = 1;
+  engine::GO(2);
+  engine::DeleteRec();
+  engine::Pack();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  CloseAll();
+  std::vector<Note> packed = notes;
+  packed.erase(packed.begin() + 1);
+  EXPECT_EQ(Show("given.dbf moved.dbf"), Joined({Shown("given.dbf", packed), Shown("moved.dbf", notes)}));
+}
 }  // namespace

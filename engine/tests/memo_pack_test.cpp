@@ -140,9 +140,36 @@ TEST_F(MemoPackTest, CompletedPackKeepsEveryNoteInFewerBlocks) {
   EXPECT_EQ(after[32], 0);
   EXPECT_EQ(after.back(), '\x1A');
   EXPECT_EQ(table_test::Stored(2, 1), "         1");
-  EXPECT_EQ(table_test::Stored(2, 2), "         0");
+  EXPECT_EQ(table_test::Stored(2, 2), "          ");  // no note: blanks
   for (const auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(e.path().extension(), e.path().extension() == ".$$$" ? ".none" : e.path().extension().string());
+}
+
+// Every packed note ends with two end marks: the engine's own, one another
+// program ended with two (the second is kept), and one it ended with one.
+TEST_F(MemoPackTest, PackedNotesEndWithTwoEndMarks) {
+  MakeNotes({{"engine note"}, {"two marks"}, {"one mark"}});
+  std::string memo = ReadBytes(Path("NOTES.DBT"));
+  memo.resize((memo.size() + 511) / 512 * 512, '\0');
+  std::int64_t two = static_cast<std::int64_t>(memo.size()) / 512;
+  memo += "two marks\r\n\x1A\x1A" + std::string(499, 'x');
+  std::int64_t one = static_cast<std::int64_t>(memo.size()) / 512;
+  memo += "one mark\r\n\x1A" + std::string(20, 'y');
+  engine::USE("", nullptr, 0);
+  table_test::WriteBytes(Path("NOTES.DBT"), memo);
+  Open("NOTES");
+  engine::Poke(std::string(9, ' ') + std::to_string(two), 2, 2);
+  engine::Poke(std::string(9, ' ') + std::to_string(one), 2, 3);
+  engine::PackMemoFile();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  std::string packed = ReadBytes(Path("NOTES.DBT"));
+  const char* texts[] = {"engine note\r\n", "two marks\r\n", "one mark\r\n"};
+  for (std::int32_t r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    std::size_t at = static_cast<std::size_t>(std::stoi(table_test::Stored(2, r))) * 512;
+    std::string text = texts[r - 1];
+    EXPECT_EQ(packed.substr(at, text.size() + 3), text + "\x1A\x1A" + (r == 3 ? "\x1A" : std::string(1, '\0')));
+  }
 }
 
 TEST_F(MemoPackTest, PackWithoutReferencedMemosLeavesTheNewFile) {
@@ -185,7 +212,7 @@ TEST_F(MemoPackTest, BlockPastTheEndRaises1003AndThatRecordGetsNoMemo) {
   engine::PackMemoFile();
   EXPECT_EQ(base::ErrorCode, 1003);
   EXPECT_EQ(base::ErrorMsg, Path("NOTES.DBT") + " Record # 2");
-  EXPECT_EQ(table_test::Stored(2, 2), "         0");
+  EXPECT_EQ(table_test::Stored(2, 2), "          ");  // no note: blanks
   base::ErrorCode = 0;
   EXPECT_EQ(NotesByRecord(), (std::vector<Lines>{{"one", ""}, {""}, {"three", ""}}));
 }

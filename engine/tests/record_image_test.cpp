@@ -162,7 +162,7 @@ TEST_F(RecordImageTest, LogicalMemoAndCharacterFields) {
   EXPECT_EQ(GetInt(F(5)), 0);
   SetRaw(5, "        17");
   engine::PackRecord();
-  EXPECT_EQ(Raw(5), "         0");
+  EXPECT_EQ(Raw(5), "          ");  // no note: blanks, as dBASE III writes it
   SetInt(F(5), 17);
   engine::PackRecord();
   EXPECT_EQ(Raw(5), "        17");

@@ -164,7 +164,7 @@ TEST_F(RecordUpdateTest, AppendWritesEveryFieldInTheEnginesForm) {
     EXPECT_EQ(engine::Peek(1, n), "    0.00") << n;
     EXPECT_EQ(engine::Peek(2, n), "    0") << n;
     EXPECT_EQ(engine::Peek(3, n), "F") << n;
-    EXPECT_EQ(engine::Peek(4, n), "         0") << n;
+    EXPECT_EQ(engine::Peek(4, n), "          ") << n;  // no note: blanks
   };
   expectEnginesForm(1);
   EXPECT_EQ(engine::Peek(5, 1), "        ");

@@ -131,13 +131,13 @@ TEST_F(TableCopyTest, MemosAreCopiedThroughTheSlotAndTheSourceKeepsItsNumbers) {
   engine::CopyTo(Path("withmemo.dbf"), nullptr);
   ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
   EXPECT_EQ(copyCalls, 3);
-  EXPECT_TRUE(std::filesystem::exists(Path("withmemo.DBT")));
+  EXPECT_TRUE(std::filesystem::exists(Path("withmemo.dbt")));
   EXPECT_EQ(engine::Peek(2, 1), "         3");
   EXPECT_EQ(engine::Peek(2, 3), "         7");
   base::CurrentArea = 2;
   Open("withmemo.dbf");
   EXPECT_EQ(engine::Peek(2, 1), "       103");
-  EXPECT_EQ(engine::Peek(2, 2), "         0");
+  EXPECT_EQ(engine::Peek(2, 2), "          ");  // no note: blanks
   EXPECT_EQ(engine::Peek(2, 3), "       107");
   EXPECT_EQ(engine::Peek(3, 1), "19601231");
   EXPECT_EQ(engine::Peek(3, 2), "20601231");
