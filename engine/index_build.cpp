@@ -388,7 +388,7 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
   SignalHold hold;  // a signal waits until the index is whole again
   Restore<bool> building(IndexBuildInProgress, true);
   TempFile tmp;
-  int rc = platform::CreateTempBeside(nm.DiskPath, ".$$$", tmp.name, tmp.handle);
+  int rc = platform::CreateWorkFile(nm.DiskPath, tmp.name, tmp.handle);
   if (rc != 0) {
     tmp.name.clear();
     tmp.handle = -1;

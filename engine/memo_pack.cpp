@@ -216,7 +216,7 @@ void PackMemoFile() {
 
   // 1. The new file, in the work file.
   WorkFile work;
-  if (int rc = platform::CreateTempBeside(memo.Name, ".$$$", work.name, work.handle)) {
+  if (int rc = platform::CreateWorkFile(memo.Name, work.name, work.handle)) {
     work.name.clear();
     SetMemoError(static_cast<std::uint16_t>(rc), "Unable to create temporary file for PackMemoFile");
     return;

@@ -534,14 +534,13 @@ std::int64_t FreeSpace(const std::string& path) {
   return static_cast<std::int64_t>(vs.f_bavail) * static_cast<std::int64_t>(vs.f_frsize);
 }
 
-int CreateTempBeside(const std::string& target, const std::string& ext, std::string& name, int& handle) {
+namespace {
+
+// A new file dir + stem + '-' + six hex digits + ext, created safely.
+int CreateTagged(const std::string& dir, const std::string& stem, const std::string& ext, std::string& name,
+                 int& handle) {
   handle = -1;
   name.clear();
-  std::string dir, base;
-  SplitPath(ResolvePath(target), dir, base);
-  std::size_t dot = base.rfind('.');
-  std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
-  if (stem.empty()) stem = "TMP";
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
   std::mt19937 gen(rd() ^ static_cast<unsigned>(::getpid()) ^
@@ -561,6 +560,41 @@ int CreateTempBeside(const std::string& target, const std::string& ext, std::str
     return OpenError(errno, path);
   }
   return 5;
+}
+
+bool IsTag(const std::string& s) {
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+}  // namespace
+
+int CreateTempBeside(const std::string& target, const std::string& ext, std::string& name, int& handle) {
+  std::string dir, base;
+  SplitPath(ResolvePath(target), dir, base);
+  std::size_t dot = base.rfind('.');
+  std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+  if (stem.empty()) stem = "TMP";
+  return CreateTagged(dir, stem, ext, name, handle);
+}
+
+int CreateWorkFile(const std::string& target, std::string& name, int& handle) {
+  std::string dir, base;
+  SplitPath(ResolvePath(target), dir, base);
+  if (base.empty()) base = "TMP";
+  const std::string ext = ".$$$";
+  std::vector<std::string> names;
+  if (ListDirectory(DirForOpen(dir), names)) {
+    for (const std::string& n : names) {
+      std::size_t tagAt = base.size() + 1;
+      if (n.size() == tagAt + 6 + ext.size() && n.compare(0, base.size(), base) == 0 && n[base.size()] == '-' &&
+          IsTag(n.substr(tagAt, 6)) && n.compare(tagAt + 6, ext.size(), ext) == 0)
+        ::unlink((dir + n).c_str());
+    }
+  }
+  return CreateTagged(dir, base, ext, name, handle);
 }
 
 bool MatchesDosWildcard(const std::string& pattern, const std::string& name) {

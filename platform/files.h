@@ -65,6 +65,14 @@ std::int64_t FreeSpace(const std::string& path);
 // hex digits and ext (".$$$", say). Returns 0 and the handle, or the DOS code.
 int CreateTempBeside(const std::string& target, const std::string& ext, std::string& name, int& handle);
 
+// The work file of an operation that rebuilds target (an index build, a memo
+// pack): a new empty file beside it, created as CreateTempBeside does, named
+// for the target's whole file name, '-', six hex digits and ".$$$"
+// ("HIST.DBT-1a2b3c.$$$"). Work files of the same target that an interrupted
+// run left behind are erased first: while the target's table is open for
+// writing, no other program works on it.
+int CreateWorkFile(const std::string& target, std::string& name, int& handle);
+
 // Directory search with DOS wildcards: '*' any run of characters, '?' one
 // character or none where the name (or its part before the dot) has ended,
 // letters whatever their case; a pattern ending in ".*" also matches names

@@ -61,6 +61,12 @@ class IndexKill : public IndexFixture {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(std::filesystem::exists(Path("building"))) << "the child did not reach the tree";
   }
+  std::vector<std::string> WorkFiles() {
+    std::vector<std::string> v;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().extension() == ".$$$") v.push_back(e.path().filename().string());
+    return v;
+  }
   void NextStart() {
     if (!std::filesystem::exists(Path("BIG.IND"))) engine::INDEX_ON(FakeKey, "BIG");
     else engine::SET_INDEX_TO(FakeKey, "BIG", 1);
@@ -76,7 +82,9 @@ TEST_F(IndexKill, KilledFirstBuildLeavesNoIndexAndTheNextStartBuildsIt) {
   FillBig();
   KillChildMidBuild();
   EXPECT_FALSE(std::filesystem::exists(Path("BIG.IND")));
+  EXPECT_FALSE(WorkFiles().empty());  // the killed build's new tree (and sort file)
   NextStart();
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{});  // the next build erased it
 }
 
 TEST_F(IndexKill, KilledRebuildLeavesTheOldIndexWhole) {
@@ -87,6 +95,11 @@ TEST_F(IndexKill, KilledRebuildLeavesTheOldIndexWhole) {
   KillChildMidBuild();
   EXPECT_EQ(ReadBytes(Path("BIG.IND")), old);
   NextStart();
+  EXPECT_FALSE(WorkFiles().empty());
+  engine::CloseIndexes();
+  engine::MakeIndex(FakeKey, "BIG");  // the next build of the same file
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
 }
 
 }  // namespace

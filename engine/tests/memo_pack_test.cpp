@@ -293,11 +293,19 @@ TEST_F(MemoPackTest, KilledProcessLeavesEveryNoteWithItsRecord) {
   }
   EXPECT_TRUE(tableChanged);  // the kills did stop packs half-way
   EXPECT_TRUE(memoChanged);
-  // A pack run to its end over what the kills left tidies up.
+  // A pack run to its end over what the kills left tidies up, the killed
+  // packs' work files too.
+  auto workFiles = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().extension() == ".$$$";
+    return n;
+  };
+  EXPECT_GT(workFiles(), 0);
   engine::PackMemoFile();
   ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
   EXPECT_EQ(NotesByRecord(), expected);
   EXPECT_EQ(ReadBytes(Path("NOTES.DBT")).size() / 512, 5u);
+  EXPECT_EQ(workFiles(), 0);
 }
 
 // Write failures: from the probe's step on, the table's or the memo file's

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -312,6 +313,37 @@ TEST_F(Files, TemporaryFilesAreNewFilesBesideTheTarget) {
   std::string name;
   int h = -1;
   EXPECT_EQ(CreateTempBeside(P("nodir/x.ind"), ".$$$", name, h), 3);
+}
+
+// A work file is named for its target's whole name; the work files of the
+// same target an interrupted run left are erased, nobody else's.
+TEST_F(Files, WorkFilesEraseTheLeftoversOfTheirTargetOnly) {
+  ASSERT_EQ(::mkdir(P("Idx").c_str(), 0755), 0);
+  Make("Idx/Assets.IND");
+  const std::vector<std::string> leftovers = {"Assets.IND-0a1b2c.$$$", "Assets.IND-999999.$$$"};
+  const std::vector<std::string> others = {
+      "Assets-0a1b2c.$$$",      // a temporary file of another kind
+      "Assets.DBT-0a1b2c.$$$",  // the memo file's work file
+      "Assets.IND-0A1B2C.$$$", "Assets.IND-0a1b2.$$$", "Assets.IND-0a1b2c.$$$.keep", "Other.IND-0a1b2c.$$$",
+      "xAssets.IND-0a1b2c.$$$"};
+  for (const std::string& n : leftovers) Make("Idx/" + n);
+  for (const std::string& n : others) Make("Idx/" + n);
+  std::string name;
+  int h = -1;
+  ASSERT_EQ(CreateWorkFile(P("idx/assets.ind"), name, h), 0);
+  FileClose(h);
+  EXPECT_EQ(name.rfind(P("Idx/Assets.IND-"), 0), 0u) << name;
+  EXPECT_EQ(name.size(), P("Idx/Assets.IND-").size() + 6 + 4) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".$$$");
+  for (const std::string& n : leftovers) EXPECT_FALSE(std::filesystem::exists(P("Idx/" + n))) << n;
+  for (const std::string& n : others) EXPECT_TRUE(std::filesystem::exists(P("Idx/" + n))) << n;
+  EXPECT_TRUE(std::filesystem::exists(name));  // names matched by exact case here
+  // The next one erases this one in turn.
+  std::string next;
+  ASSERT_EQ(CreateWorkFile(P("idx/assets.ind"), next, h), 0);
+  FileClose(h);
+  EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_TRUE(std::filesystem::exists(next));
 }
 
 TEST(DosWildcards, MatchLikeDos) {
