@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -72,6 +74,98 @@ struct PackGuard {
   }
   ~PackGuard() { Restore(); }
   bool released = false;
+};
+
+// The file a table's path names, a link followed: where the packed table
+// goes, so that a link stays a link.
+std::string TableFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  return ec ? path : real.string();
+}
+
+// The work file of a pack: the packed table is written there and renamed
+// over the table. It has one name per table (the table's file name followed
+// by ".$$$"), so that a pack finds and erases what a killed one left; only
+// the program that writes the table packs it.
+struct PackWork {
+  explicit PackWork(std::string table) : table(std::move(table)), name(this->table + ".$$$") {}
+  ~PackWork() { Discard(); }
+
+  // Creates the file with the table's header; 0 or the DOS code.
+  int Create(WorkArea& a) {
+    platform::FileErase(name);
+    int rc = platform::FileCreateNew(name, handle);
+    if (rc != 0) {
+      handle = -1;
+      return rc;
+    }
+    platform::FileLockExclusive(handle);
+    platform::FileCopyPermissions(a.File, handle);
+    std::vector<std::uint8_t> header(a.HeaderLen);
+    std::size_t got = 0;
+    rc = platform::FileSeek(a.File, 0);
+    if (rc == 0) rc = platform::FileRead(a.File, header.data(), header.size(), got);
+    if (rc == 0 && got < header.size()) rc = 100;
+    if (rc == 0) rc = Put(header.data(), header.size());
+    return rc;
+  }
+  int Put(const std::uint8_t* p, std::size_t n) {
+    pending.insert(pending.end(), p, p + n);
+    return pending.size() >= kChunk ? Flush() : 0;
+  }
+  int Flush() {
+    int rc = pending.empty() ? 0 : platform::FileWrite(handle, pending.data(), pending.size());
+    pending.clear();
+    return rc;
+  }
+  // Ends the file (end mark, the header's new count and date), commits it and
+  // renames it over the table, whose area then works on it. On a failure the
+  // area keeps the table as it was.
+  int Replace(WorkArea& a, std::int32_t kept) {
+    const std::uint8_t mark = 0x1A;
+    int rc = Put(&mark, 1);
+    if (rc == 0) rc = Flush();
+    if (rc != 0) return rc;
+    const int oldFile = a.File;
+    const std::int32_t oldCount = a.Count;
+    std::uint8_t oldHeader[32];
+    std::memcpy(oldHeader, a.Header, sizeof oldHeader);
+    const std::string oldUpdate = a.LastUpdate;
+    a.File = handle;
+    a.Count = kept;
+    base::ErrorCode = 0;
+    UpdateDbfHeader(a);
+    rc = base::ErrorCode;
+    if (rc == 0) rc = platform::FileCommit(handle);
+    if (rc == 0) rc = platform::FileRename(name, table);
+    if (rc != 0) {
+      a.File = oldFile;
+      a.Count = oldCount;
+      std::memcpy(a.Header, oldHeader, sizeof oldHeader);
+      a.LastUpdate = oldUpdate;
+      return rc;
+    }
+    name.clear();  // it is the table now
+    handle = -1;
+    platform::FileCommitDirectory(table);
+    platform::FileClose(oldFile);
+    a.State = 1;
+    return 0;
+  }
+  void Discard() {
+    if (handle >= 0) platform::FileClose(handle);
+    handle = -1;
+    if (!name.empty()) platform::FileErase(name);
+    name.clear();
+    pending.clear();
+  }
+
+  static constexpr std::size_t kChunk = 64 * 1024;
+  std::string table, name;
+  int handle = -1;
+  std::vector<std::uint8_t> pending;
 };
 
 void WriteProgress(int x, int y, std::int32_t i, std::int32_t count) {
@@ -177,80 +271,75 @@ void Pack() {
     platform::GotoXY(x, y);
     platform::Write("% complete.");
   }
+  if (a.OpenMode == platform::OpenMode::Read) {
+    SetDbfError(5, "Error packing " + a.Path);
+    return;
+  }
   const bool indexed = AreaIndexed();
   PackGuard guard(a);
-  const std::int32_t count = a.Count;
-  std::int32_t kept = 0, gap = 0;
-  bool abandoned = false;
-  std::int32_t failedAt = 0;
-  for (std::int32_t i = 1; i <= count; ++i) {
+  const std::int32_t count = a.Count, current = a.RecNo;
+  const std::int64_t recordsEnd = static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(count) * a.RecLen;
+  PackWork work(TableFile(a.Path));
+  int rc = work.Create(a);
+  std::int32_t kept = 0;
+  bool abandoned = false, failed = rc != 0;
+  std::string failMsg = "Error packing " + a.Path;
+  for (std::int32_t i = 1; !failed && i <= count; ++i) {
     if (!abandoned && PackAbandoned()) abandoned = true;
     if (TalkOn) WriteProgress(x, y, i, count);
     GetDbfRecord(a, i, false);  // each record from the file as it is now
     if (base::ErrorCode != 0) {
-      failedAt = i;
+      rc = base::ErrorCode;
+      failMsg = base::ErrorMsg;
+      failed = true;
       break;
     }
-    // After an abandon the rest is moved down unchanged, deleted or not.
+    // After an abandon the rest is kept as it is, deleted or not.
     if (abandoned || a.RecBuf[0] != '*') {
       ++kept;
-      if (gap != 0) {
-        if (!PutDbfRecord(a, gap)) {
-          failedAt = i;
-          break;
-        }
-        ++gap;
-      }
-    } else if (gap == 0) {
-      gap = i;
+      rc = work.Put(a.RecBuf.data(), a.RecLen);
+      if (rc != 0) failed = true;
     }
   }
-  std::uint16_t failCode = base::ErrorCode;
-  std::string failMsg = base::ErrorMsg;
-  if (failedAt != 0) {
-    // The records from gap to the one that failed are copies of records
-    // already moved, or deleted ones: marking them deleted leaves every live
-    // record once in the table and the count as it was.
-    if (gap != 0) {
-      for (std::int32_t p = gap; p < failedAt; ++p) {
-        std::uint8_t mark = '*';
-        std::int64_t pos = static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(p - 1) * a.RecLen;
-        if (platform::FileSeek(a.File, pos) == 0) platform::FileWrite(a.File, &mark, 1);
-      }
-      a.State = a.State == 3 ? 3 : 2;
+  if (!failed && kept < count) {
+    // The live records go to the work file, which replaces the table in one
+    // rename once it is whole and on disk: a crash at any moment leaves the
+    // old table or the packed one, never records twice. The indexes name
+    // the old count until they are rebuilt, so they are refused as corrupt
+    // rather than point keys at records that moved.
+    rc = work.Replace(a, kept);
+    if (rc != 0) failed = true;
+  } else if (!failed) {
+    // Nothing to remove: no record moves; the file is cut after the last one.
+    work.Discard();
+    a.State = 3;
+    UpdateDbfHeader(a);
+    rc = base::ErrorCode;
+    if (rc == 0) rc = platform::FileTruncate(a.File, recordsEnd);
+    if (rc == 0) rc = platform::FileSeek(a.File, recordsEnd);
+    if (rc == 0) {
+      std::uint8_t mark = 0x1A;
+      rc = platform::FileWrite(a.File, &mark, 1);
     }
-    CommitDbfHeader(a);
+    if (rc != 0) failed = true;
+    else CommitDbfHeader(a);
+  }
+  if (TalkOn) platform::WriteLn();
+  if (failed) {
+    // The table is as it was: the record that was current is read again.
+    work.Discard();
     base::ErrorCode = 0;
-    if (a.Count > 0) {
-      GetDbfRecord(a, 1);
+    if (current >= 1 && current <= a.Count) {
+      GetDbfRecord(a, current);
       if (base::ErrorCode == 0) UnpackRecord();
     }
     guard.Restore();
-    if (gap != 0 && indexed) CallHook(base::IndexHooks.REINDEX);
-    SetDbfError(failCode, failMsg);
+    SetDbfError(static_cast<std::uint16_t>(rc), failMsg);
     return;
-  }
-  a.State = 3;
-  if (TalkOn) platform::WriteLn();
-  // The new count goes into the header before the file is cut, so that no
-  // failure leaves moved records counted twice.
-  a.Count = kept;
-  UpdateDbfHeader(a);
-  int rc = base::ErrorCode;
-  if (rc == 0) rc = platform::FileTruncate(a.File, static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(kept) * a.RecLen);
-  if (rc == 0) {
-    std::uint8_t mark = 0x1A;
-    rc = platform::FileSeek(a.File, static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(kept) * a.RecLen);
-    if (rc == 0) rc = platform::FileWrite(a.File, &mark, 1);
   }
   guard.Restore();
-  if (rc != 0) {
-    SetDbfError(static_cast<std::uint16_t>(rc), "Error packing " + a.Path);
-    return;
-  }
-  CommitDbfHeader(a);
-  if (base::ErrorCode != 0) return;
-  if (kept > 0) {
+  base::ErrorCode = 0;
+  if (a.Count > 0) {
     GetDbfRecord(a, 1);
     if (base::ErrorCode != 0) return;
     UnpackRecord();
@@ -261,13 +350,18 @@ void Pack() {
     a.Eof = a.Bof = true;
     a.RecNo = 0;
   }
+  // The indexes first: the memo pack changes no key, and a memo pack that
+  // fails (and halts, with errors shown) then leaves indexes that agree.
+  if (indexed) {
+    CallHook(base::IndexHooks.REINDEX);
+    if (base::ErrorCode != 0) return;
+  }
   if (!abandoned && a.HasMemo && MemoHooks.PackMemoFile) {
     MemoHooks.PackMemoFile();
     // The memo pack rewrites the memo numbers in the file, also when it fails
     // part-way: the current record is read again so that the image never
     // carries old ones (a later Replace would point the record at another
-    // note), and a failed memo pack still rebuilds the indexes of the moved
-    // records before its error is passed on.
+    // note).
     std::uint16_t memoCode = base::ErrorCode;
     std::string memoMsg = base::ErrorMsg;
     base::ErrorCode = 0;
@@ -276,16 +370,12 @@ void Pack() {
       if (base::ErrorCode == 0) UnpackRecord();
     }
     if (memoCode != 0) {
-      if (indexed) CallHook(base::IndexHooks.REINDEX);
-      if (base::ErrorCode == 0) {
-        base::ErrorCode = memoCode;
-        base::ErrorMsg = memoMsg;
-      }
+      base::ErrorCode = memoCode;
+      base::ErrorMsg = memoMsg;
       return;
     }
     if (base::ErrorCode != 0) return;
   }
-  if (indexed) CallHook(base::IndexHooks.REINDEX);
   if (abandoned) {
     GoBottom();
     return;

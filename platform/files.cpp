@@ -20,6 +20,9 @@
 #include "platform/process.h"
 
 namespace platform {
+
+void (*BeforeFileChange)() = nullptr;
+
 namespace {
 
 std::uint64_t g_fileOperations = 0;
@@ -115,6 +118,10 @@ int ReadAtOnce(int handle, std::int64_t pos, char* p, std::size_t count, std::si
     got += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+void FileChangeProbe() {
+  if (BeforeFileChange != nullptr) BeforeFileChange();
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -336,6 +343,7 @@ int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
 
 int FileWrite(int handle, const void* buf, std::size_t count) {
   if (handle < 0) return 6;
+  FileChangeProbe();
   CountOperation();
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
@@ -370,6 +378,7 @@ int FileReadAt(int handle, std::int64_t pos, void* buf, std::size_t count, std::
 int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count) {
   if (handle < 0) return 6;
   if (pos < 0) return 131;
+  FileChangeProbe();
   CountOperation();
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
@@ -457,6 +466,7 @@ int FileTruncate(int handle, std::int64_t size) {
   if (handle < 0) return 6;
   if (size < 0) return 131;
   int rc = 0;
+  FileChangeProbe();
   if (::ftruncate(handle, static_cast<off_t>(size)) != 0)
     rc = errno == EBADF ? WriteRefused(handle) : errno == EINVAL ? 5 : 101;
   AfterWrite(handle, -1, nullptr, 1, false);
@@ -482,6 +492,26 @@ int FileLockExclusive(int handle) {
   }
 }
 
+int FileCommitDirectory(const std::string& path) {
+  std::string dir, base;
+  SplitPath(ResolvePath(path), dir, base);
+  int fd;
+  do fd = ::open(DirForOpen(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  int rc = 0;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) rc = 101;
+  ::close(fd);
+  return rc;
+}
+
+int FileCopyPermissions(int from, int to) {
+  struct stat st {};
+  if (::fstat(from, &st) != 0) return DosErrorFromErrno(errno);
+  if (::fchmod(to, st.st_mode & 07777) != 0) return DosErrorFromErrno(errno);
+  return 0;
+}
+
 int FileErase(const std::string& name) {
   std::string path = ResolvePath(name);
   if (IsDirectory(path)) return 5;
@@ -490,6 +520,7 @@ int FileErase(const std::string& name) {
 }
 
 int FileRename(const std::string& from, const std::string& to) {
+  FileChangeProbe();
   std::string src = ResolvePath(from);
   if (!Exists(src)) return OpenError(ENOENT, src);
   std::string dst = ResolvePath(to);

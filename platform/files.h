@@ -53,6 +53,10 @@ int FileCommit(int handle);  // fsync
 // violation) when another open, in this program or another, holds it; a file
 // system without such locks gives 0.
 int FileLockExclusive(int handle);
+// Commits the directory that holds path (a rename in it is then on disk).
+int FileCommitDirectory(const std::string& path);
+// Gives the file of handle `to` the permission bits of the file of `from`.
+int FileCopyPermissions(int from, int to);
 int FileErase(const std::string& name);
 int FileRename(const std::string& from, const std::string& to);  // replaces 'to'
 bool FileExists(const std::string& name);
@@ -96,5 +100,10 @@ int ReadWholeFile(const std::string& name, std::string& data);
 // Reads and writes done so far (FileRead, FileWrite): tells a loop that works
 // on files from one that only waits.
 std::uint64_t FileOperations();
+
+// A test's fault point: when set, called before every write, truncation and
+// rename, so that a test can stop the program at that instant and look at
+// what a crash there leaves.
+extern void (*BeforeFileChange)();
 
 }  // namespace platform

@@ -25,6 +25,15 @@ class RecordUpdateTest : public EngineTest {
     MakeSmall("five.dbf", {{false, "a", 1, 1}, {true, "b", 2, 2}, {false, "c", 3, 3},
                            {true, "d", 4, 4}, {false, "e", 5, 5}});
   }
+  // notes.dbf (NAME C 5, NOTE M) open, its record 1 deleted, record 2 live.
+  void MakeNotes() {
+    ASSERT_TRUE(Create(Path("notes.dbf"), Fields({{"NAME", 'C', 5, 0}, {"NOTE", 'M', 10, 0}})));
+    engine::USE(Path("notes.dbf"), nullptr, 0);
+    engine::Append();
+    engine::DeleteRec();
+    *static_cast<std::uint8_t*>(engine::FieldAddress(0)) = 0;
+    engine::Append();
+  }
   // Names of the records in the file, '*' in front of deleted ones.
   std::string Contents() {
     std::string bytes = ReadBytes(Path("five.dbf"));
@@ -293,9 +302,11 @@ TEST_F(RecordUpdateTest, APackThatFailsHalfWayLeavesEveryRecordOnce) {
   EXPECT_EQ(engine::RecCount(), 5);
   engine::USE("", nullptr, 0);
   std::string after = ReadBytes(Path("five.dbf"));
-  // Put the lost tail back, as after a passing read fault, and look.
+  // Put the lost tail back, as after a passing read fault, and look: the
+  // table is as it was, and no work file is left.
   WriteBytes(Path("five.dbf"), after.substr(0, kHeaderLen + 3 * kRecLen) + whole.substr(kHeaderLen + 3 * kRecLen));
-  EXPECT_EQ(Contents(), "ac*cde");
+  EXPECT_EQ(Contents(), "a*bcde");
+  EXPECT_FALSE(std::filesystem::exists(Path("five.dbf.$$$")));
 }
 
 int idleCalls = 0;
@@ -402,12 +413,7 @@ TEST_F(RecordUpdateTest, AnAppendPastTheFileSizeLimitFailsWith101AndCountsNothin
 }
 
 TEST_F(RecordUpdateTest, PackCallsTheMemoPackAndTheRebuildOfTheIndexes) {
-  ASSERT_TRUE(Create(Path("notes.dbf"), Fields({{"NAME", 'C', 5, 0}, {"NOTE", 'M', 10, 0}})));
-  engine::USE(Path("notes.dbf"), nullptr, 0);
-  engine::Append();
-  engine::DeleteRec();
-  *static_cast<std::uint8_t*>(engine::FieldAddress(0)) = 0;
-  engine::Append();
+  MakeNotes();
   engine::MemoHooks.PackMemoFile = [] {
     ++memoPacks;
     engine::Poke("        42", 2, 1);  // the memo pack re-points the field in the file
@@ -423,13 +429,59 @@ TEST_F(RecordUpdateTest, PackCallsTheMemoPackAndTheRebuildOfTheIndexes) {
   EXPECT_EQ(GetInt(engine::FieldAddress(2)), 42);  // the image follows the file
 }
 
+// The memo pack changes no key: the indexes are rebuilt first, so that a
+// memo pack that fails (and, with errors shown, ends the program) leaves
+// indexes that agree with the packed table.
+std::string packSteps;
+TEST_F(RecordUpdateTest, PackRebuildsTheIndexesBeforeItPacksTheMemoFile) {
+  MakeNotes();
+  packSteps.clear();
+  engine::MemoHooks.PackMemoFile = [] {
+    packSteps += "memo ";
+    engine::SetDbfError(1003, "Memo file could not be packed");
+  };
+  base::IndexUnitPresent = true;
+  base::IndexHooks.IndexActive = [] { return true; };
+  base::IndexHooks.REINDEX = [] { packSteps += "indexes "; };
+  base::IndexHooks.FindFirstRecHook = [] { return std::int32_t{1}; };
+  engine::Pack();
+  EXPECT_EQ(packSteps, "indexes memo ");
+  EXPECT_EQ(base::ErrorCode, 1003);
+  EXPECT_EQ(engine::RecCount(), 1);
+}
+
+// The packed table takes the place of the file the table's name stands for:
+// a link stays a link, the file keeps its permissions, no work file stays.
+// A table open for reading only is not packed.
+TEST_F(RecordUpdateTest, PackReplacesTheFileBehindALinkAndKeepsItsPermissions) {
+  MakeFive();
+  std::filesystem::create_directory(Path("data"));
+  std::filesystem::rename(Path("five.dbf"), Path("data/five.dbf"));
+  std::filesystem::create_symlink(Path("data/five.dbf"), Path("five.dbf"));
+  std::filesystem::permissions(Path("data/five.dbf"), std::filesystem::perms(0640));
+  const std::string before = ReadBytes(Path("five.dbf"));
+  engine::FileOpenMode = platform::OpenMode::Read;
+  Open("five.dbf");
+  engine::Pack();
+  EXPECT_EQ(base::ErrorCode, 5);
+  EXPECT_EQ(ReadBytes(Path("five.dbf")), before);
+  engine::FileOpenMode = platform::OpenMode::ReadWrite;
+  Open("five.dbf");
+  engine::Pack();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(Name(), "a         ");
+  engine::GO(3);
+  EXPECT_EQ(Name(), "e         ");
+  engine::USE("", nullptr, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("five.dbf")));
+  EXPECT_EQ(Contents(), "ace");
+  EXPECT_EQ(std::filesystem::status(Path("data/five.dbf")).permissions(), std::filesystem::perms(0640));
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    EXPECT_EQ(e.path().string().find("$$$"), std::string::npos) << e.path();
+}
+
 TEST_F(RecordUpdateTest, AFailedMemoPackStillRefreshesTheImageAndRebuildsTheIndexes) {
-  ASSERT_TRUE(Create(Path("notes.dbf"), Fields({{"NAME", 'C', 5, 0}, {"NOTE", 'M', 10, 0}})));
-  engine::USE(Path("notes.dbf"), nullptr, 0);
-  engine::Append();
-  engine::DeleteRec();
-  *static_cast<std::uint8_t*>(engine::FieldAddress(0)) = 0;
-  engine::Append();
+  MakeNotes();
   reindexes = 0;
   engine::MemoHooks.PackMemoFile = [] {
     engine::Poke("        42", 2, 1);  // re-pointed in the file before the failure
