@@ -2,6 +2,7 @@
 
   dbf_interop.py read <table>    prints the table as dbfread sees it
   dbf_interop.py write <table>   writes a sample table with the dbf package
+  dbf_interop.py dates <table>   writes a table of dates of three centuries
 """
 import datetime
 import sys
@@ -34,5 +35,16 @@ def write(path):
     t.close()
 
 
+def dates(path):
+    import dbf
+    t = dbf.Table(path, "BOUGHT D; PERIOD D", dbf_type="db3")
+    t.open(dbf.READ_WRITE)
+    d = datetime.date
+    t.append((d(1926, 3, 31), d(2026, 3, 31)))
+    t.append((d(2077, 12, 31), d(1977, 12, 31)))
+    t.append((d(1900, 1, 1), d(2000, 1, 1)))
+    t.close()
+
+
 if __name__ == "__main__":
-    {"read": read, "write": write}[sys.argv[1]](sys.argv[2])
+    {"read": read, "write": write, "dates": dates}[sys.argv[1]](sys.argv[2])

@@ -89,4 +89,37 @@ TEST_F(InteropTest, TablesAnIndependentWriterMakesReadTheSameHere) {
   EXPECT_EQ(engine::Peek(4, 1), "19931231");
 }
 
+// Dates another program stored before 1978 and after 1999, the same day in
+// two centuries in one record: records moved to another table (as assets to
+// history) keep each date's century, as the independent reader sees it.
+TEST_F(InteropTest, DatesOfRecordsMovedToAnotherTableKeepTheirCenturies) {
+  ASSERT_EQ(RunScript("dates", Path("assets.dbf"), Path("dates.txt")), "");
+  ASSERT_TRUE(Create(Path("history.dbf"), Fields({{"BOUGHT", 'D', 8, 0}, {"PERIOD", 'D', 8, 0}})));
+  struct TwoDates {
+    std::uint8_t deleted;
+    base::PString<10> bought, period;
+  } asset{}, history{};
+  base::CurrentArea = 1;
+  engine::USE(Path("assets.dbf"), &asset, sizeof asset);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  base::CurrentArea = 2;
+  engine::USE(Path("history.dbf"), &history, sizeof history);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  base::CurrentArea = 1;
+  for (engine::GoTop(); !engine::dEOF(); engine::SKIP(1)) {
+    history = asset;
+    base::CurrentArea = 2;
+    engine::Append();
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    base::CurrentArea = 1;
+  }
+  engine::CloseDatabases();
+  EXPECT_EQ(RunScript("read", Path("history.dbf"), Path("read.txt")),
+            "F BOUGHT D 8 0\n"
+            "F PERIOD D 8 0\n"
+            "L 1926-03-31|2026-03-31\n"
+            "L 2077-12-31|1977-12-31\n"
+            "L 1900-01-01|2000-01-01\n");
+}
+
 }  // namespace
