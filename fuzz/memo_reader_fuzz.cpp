@@ -1,7 +1,8 @@
 // The memo reader over arbitrary bytes: the block splitter fed in 512-byte
 // pieces, and ReadMemoFrom on a memo file holding the bytes, at a block taken
 // from the first four bytes. Neither may read or write out of bounds, hang,
-// or store more than MaxLines lines of at most 255 characters.
+// or store more than MaxLines lines of at most 255 characters, whether long
+// lines are cut or wrapped.
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +37,8 @@ void CheckTable() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   base::ShowErrors = false;
   engine::MaxLines = static_cast<std::uint16_t>(size > 4 ? 1 + data[4] % 64 : 8);
+  // Long lines cut (the engine's default) or wrapped (as the editor reads).
+  engine::WrapLongMemoLines = size > 5 && (data[5] & 1) != 0;
   engine::AllocMemoLines();
 
   engine::MemoSplitter split;

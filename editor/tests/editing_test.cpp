@@ -35,6 +35,11 @@ TEST_P(EditingTest, LeavesTextAndCursor) {
 }
 
 const std::string kRight5 = R"(\e[C\e[C\e[C\e[C\e[C)";
+std::string Repeat(const std::string& key, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key;
+  return s;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditingTest,
@@ -87,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CursorMayStandRightOfTheEnd", "", {"a"}, kRight5, {"a"}, 1, 6},
         EditCase{"EndStopsAt254OnAFullLine", "", {std::string(254, 'z')}, R"(\e[F)", {std::string(254, 'z')}, 1, 254},
         EditCase{"TypingOnAFullLineChangesNothing", "", {std::string(255, 'z')}, "q", {std::string(255, 'z')}, 1, 1},
+        EditCase{"TypingAtColumn255ChangesNothing", "", {"ab"}, R"(\e[F)" + Repeat(R"(\e[C)", 252) + "x", {"ab"}, 1, 255},
+        EditCase{"CursorStopsAtColumn255", "", {"ab"}, Repeat(R"(\e[C)", 260), {"ab"}, 1, 255},
+        EditCase{"WordRightWithWrapStopsAtTheNextWord", "WRAP=10", {"abc def"}, R"(\x06)", {"abc def"}, 1, 5},
+        EditCase{"WordRightWithWrapRunsOnToTheWrapColumn", "WRAP=10", {"abc def"}, R"(\x06\x06)", {"abc def"}, 1, 10},
         EditCase{"CtrlQCGoesToTheLastLine", "", {"a", "b", "c"}, R"(\x11c)", {"a", "b", "c"}, 3, 1}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
