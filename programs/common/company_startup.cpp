@@ -1,0 +1,327 @@
+#include "programs/common/company_startup.h"
+
+#include "base/base_support.h"
+#include "base/date_math.h"
+#include "base/direct_video.h"
+#include "base/errors.h"
+#include "base/exit_chain.h"
+#include "base/file_exists.h"
+#include "base/mouse_keys.h"
+#include "base/national.h"
+#include "base/page_buffer.h"
+#include "base/printer.h"
+#include "base/str_utils.h"
+#include "base/virtual_screens.h"
+#include "engine/index_build.h"
+#include "engine/index_orders.h"
+#include "engine/index_search.h"
+#include "engine/memo_init.h"
+#include "engine/navigation.h"
+#include "engine/record_update.h"
+#include "engine/table_use.h"
+#include "engine/work_area.h"
+#include "platform/textwin.h"
+#include "programs/common/asset_depreciation.h"
+#include "screen/form_settings.h"
+#include "screen/forms_init.h"
+#include "screen/message_box.h"
+#include "screen/windows.h"
+
+namespace programs {
+
+ConfigRecord Config;
+MasterRecord Master;
+AssetRecord Asset;
+AssetRecord History;
+std::uint16_t CompanyNo = 0;
+std::string MasterBase, AssetBase, HistoryBase;
+std::array<std::uint8_t, 10> Colors = {};
+bool ReportOnHistory = false;
+std::string ReportYearEnd;
+ProgramKind CurrentProgram = ProgramKind::Calc;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The programs' start-up differences, as data.
+
+enum class Table : std::uint8_t { None, Master, Assets, History, ReportChoice };
+
+struct TableEntry {
+  Table Which = Table::None;
+  std::uint8_t Area = 0;
+  const char* MissingBox = nullptr;   // nullptr: the .DBF is not tested for
+  const char* IndexingText = nullptr; // the plain-screen line of a rebuild
+  bool BlankLineFirst = false;        // an empty line before it
+  bool Spinner = false;               // the busy spinner while it is built
+  const char* Role = nullptr;         // CheckCorrupt's role (errors not shown)
+};
+
+enum class ExitSteps : std::uint8_t { Plain, Eject, Pack };
+
+struct ProgramEntry {
+  std::uint8_t ConfigArea;        // 0: the first free area
+  bool ClearFirst;                // clear the screen before the start-up
+  bool ColorsFirst;               // colours chosen before the start-up, else after it
+  bool FormColors;                // SetColors e1, e2, e5, e2 after choosing
+  bool ErrorsOff;                 // errors not shown while the tables are opened
+  bool CommandLineFirst;          // the company number read before OpenFiles
+  bool DeletedFirst;              // deleted records hidden before OpenFiles
+  bool Relation;                  // RelateAccount on area 1
+  std::uint8_t AreaAfterOpen;     // 0: none selected afterwards
+  std::uint8_t ColorSet;          // row of kColorSets on a colour display
+  ExitSteps Exit;
+  TableEntry Tables[2];
+};
+
+constexpr ProgramEntry kPrograms[] = {
+    // depreciation-calc
+    {0, true, false, true, false, false, false, true, 0, 0, ExitSteps::Plain,
+     {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Master File!  Please wait...", false,
+       false, nullptr},
+      {Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing Fixed Assets File!  Please wait...",
+       false, false, nullptr}}},
+    // depreciation-posting
+    {4, true, false, true, false, false, false, true, 0, 0, ExitSteps::Plain,
+     {{Table::Master, 2, nullptr, "Indexing Fixed Assets Master...", false, true, nullptr},
+      {Table::Assets, 1, nullptr, "Indexing Fixed Assets...", false, true, nullptr}}},
+    // depreciation-report
+    {0, false, true, false, true, true, true, true, 0, 0, ExitSteps::Eject,
+     {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", true, true,
+       "Master"},
+      {Table::ReportChoice, 1, "Assets File Not Found...Press ESC", "Indexing File...", true, true, "Assets"}}},
+    // retire-to-history
+    {0, true, true, false, true, false, false, false, 1, 1, ExitSteps::Pack,
+     {{Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing File...", false, true, "Assets"},
+      {Table::History, 2, "Fixed Assets History Not Found...Press ESC", "Indexing File...", false, true, "History"}}},
+    // history-browser
+    {0, false, true, false, true, false, false, false, 0, 1, ExitSteps::Plain,
+     {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", false, true,
+       "Master"},
+      {Table::History, 1, "Fixed Asset History Not Found...Press ESC",
+       "Indexing Fixed Assets History!  Please wait...", false, false, "Assets"}}},
+};
+
+// e1..e9: the two colour sets of a colour display, and the monochrome one.
+constexpr std::uint8_t kColorSets[3][9] = {
+    {7, 1, 14, 6, 11, 5, 0, 2, 12},
+    {1, 7, 14, 6, 11, 5, 0, 2, 12},
+    {0, 7, 15, 0, 0, 7, 15, 0, 15},
+};
+
+const ProgramEntry& Entry() { return kPrograms[static_cast<int>(CurrentProgram)]; }
+
+bool gColorsChosen = false;
+int gArgc = 0;
+char** gArgv = nullptr;
+
+constexpr const char* kRunFromMenu = "Please run program from the menu.....Press Esc";
+
+// The record image and base name of a table entry.
+struct TableTarget {
+  void* Image;
+  std::uint16_t Size;
+  const std::string* Base;
+  base::KeyMakerProc Key;
+};
+
+std::string HistoryKey();
+
+TableTarget TargetOf(Table t) {
+  switch (t) {
+    case Table::Master: return {&Master, sizeof Master, &MasterBase, MasterKey};
+    case Table::Assets: return {&Asset, sizeof Asset, &AssetBase, AssetKey};
+    case Table::ReportChoice:
+      return {&Asset, sizeof Asset, ReportOnHistory ? &HistoryBase : &AssetBase, AssetKey};
+    case Table::History:
+      // The retirement program keeps a record of its own for the history
+      // table; the history browser reads it into the area-1 record.
+      if (CurrentProgram == ProgramKind::Retire) return {&History, sizeof History, &HistoryBase, HistoryKey};
+      return {&Asset, sizeof Asset, &HistoryBase, AssetKey};
+    case Table::None: break;
+  }
+  return {nullptr, 0, nullptr, nullptr};
+}
+
+std::string Pad(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s.substr(0, width);
+}
+
+std::string KeyOf(const AssetRecord& r) {
+  return Pad(base::UpperNationalCopy(r.AssetAccount.view()), 2) + Pad(r.AssetNumber.str(), 6);
+}
+
+std::string HistoryKey() { return KeyOf(History); }
+
+// Where errors are not shown, an open error other than 222 still ends the
+// program: through the error display, before anything is changed.
+void StopOnOpenError() {
+  if (base::ErrorCode == 0) return;
+  base::ShowErrors = true;
+  base::ShowErrorAndHalt();
+}
+
+// The company number: present, wholly a number, a record of CONFIG.DBF.
+void ReadCommandLine() {
+  if (gArgc < 2 || gArgv == nullptr || gArgv[1] == nullptr) EscBoxAndEnd(kRunFromMenu);
+  platform::ClrScr();
+  CompanyNo = CompanyNumberOf(gArgv[1]);
+  if (CompanyNo == 0 || CompanyNo > engine::RecCount()) EscBoxAndEnd(kRunFromMenu);
+  engine::GO(CompanyNo);
+  StopOnOpenError();
+  MasterBase = base::TrimTrailingBlanks(Config.MasterFile.view());
+  AssetBase = base::TrimTrailingBlanks(Config.AssetFile.view());
+  HistoryBase = base::TrimTrailingBlanks(Config.HistoryFile.view());
+}
+
+void OpenTable(const TableEntry& t) {
+  const ProgramEntry& p = Entry();
+  TableTarget target = TargetOf(t.Which);
+  const std::string& name = *target.Base;
+  if (t.MissingBox != nullptr && (name.empty() || !base::FileExists(name + ".DBF"))) EscBoxAndEnd(t.MissingBox);
+  engine::Select(t.Area);
+  engine::USE(name, target.Image, target.Size);
+  if (p.ErrorsOff) {
+    CheckCorrupt("dbf", t.Role ? t.Role : "");
+    StopOnOpenError();
+  }
+  const std::string index = name + ".IND";
+  if (!base::FileExists(index)) {
+    if (t.Spinner) engine::Set_Spinner_On();
+    if (t.BlankLineFirst) platform::WriteLn();
+    platform::WriteLn(t.IndexingText);
+    engine::INDEX_ON(target.Key, index);
+    if (t.Spinner) engine::Set_Spinner_Off();
+    if (p.ErrorsOff) {
+      CheckCorrupt("", t.Role ? t.Role : "");
+      StopOnOpenError();
+    }
+  }
+  engine::SET_INDEX_TO(target.Key, index, 1);
+  if (p.ErrorsOff) {
+    CheckCorrupt("", t.Role ? t.Role : "");
+    StopOnOpenError();
+  }
+}
+
+void FormColorsFromSet() { screen::SetColors(Colors[1], Colors[2], Colors[5], Colors[2]); }
+
+}  // namespace
+
+void InitModules(ProgramKind kind) {
+  CurrentProgram = kind;
+  base::DirectVideoInit();
+  base::MouseKeysInit();
+  base::VirtualScreensInit();
+  base::BaseSupportInit();
+  base::PrinterDriverInit();
+  engine::TableEngineInit();
+  engine::Index4Init();
+  screen::SayGet4Init();
+  screen::ScreenKitInit();
+  if (kind == ProgramKind::Retire || kind == ProgramKind::Browser) engine::MemoInit();
+  // The period-end programs set the clock before the message boxes start.
+  if (kind != ProgramKind::Browser) base::DateMathInit();
+  screen::MessageBoxesInit();
+  if (kind == ProgramKind::Browser) base::DateMathInit();
+}
+
+std::uint16_t CompanyNumberOf(std::string_view arg) {
+  std::size_t i = 0;
+  while (i < arg.size() && arg[i] == ' ') ++i;
+  if (i == arg.size()) return 0;
+  std::uint32_t n = 0;
+  for (; i < arg.size(); ++i) {
+    if (arg[i] < '0' || arg[i] > '9') return 0;
+    n = n * 10 + static_cast<std::uint32_t>(arg[i] - '0');
+    if (n > 65535) return 0;
+  }
+  return static_cast<std::uint16_t>(n);
+}
+
+void SetupProgram(int argc, char** argv) {
+  gArgc = argc;
+  gArgv = argv;
+  const ProgramEntry& p = Entry();
+  if (p.ClearFirst) platform::ClrScr();
+  if (p.ColorsFirst && !gColorsChosen) ChooseColors();
+  if (!base::FileExists("CONFIG.DBF")) EscBoxAndEnd("CONFIG File Not Found...Press ESC");
+  engine::Select(p.ConfigArea);
+  engine::USE("CONFIG", &Config, sizeof Config);
+  StopOnOpenError();
+  if (p.CommandLineFirst) ReadCommandLine();
+  if (p.DeletedFirst) engine::Set_Deleted_On();
+  OpenFiles();
+  engine::Set_Deleted_On();
+  engine::Set_Talk_Off();
+  engine::IndexProgressOff();
+  screen::AllowAllChars();
+  if (!p.ColorsFirst) ChooseColors();
+  if (p.FormColors) FormColorsFromSet();
+}
+
+void OpenFiles() {
+  const ProgramEntry& p = Entry();
+  if (p.ErrorsOff) engine::Set_Errors_Off();
+  if (!p.CommandLineFirst) ReadCommandLine();
+  for (const TableEntry& t : p.Tables)
+    if (t.Which != Table::None) OpenTable(t);
+  if (p.Relation) {
+    engine::Select(1);
+    engine::Set_Relation_To(RelateAccount);
+  }
+  if (p.AreaAfterOpen != 0) engine::Select(p.AreaAfterOpen);
+  if (p.ErrorsOff) engine::Set_Errors_On();
+}
+
+void CheckCorrupt(std::string_view kind, std::string_view role) {
+  if (base::ErrorCode != 222) return;
+  if (kind == "dbf")
+    EscBoxAndEnd(std::string(role) + " file is corrupt.  Please restore from backup...Press Esc");
+  EscBoxAndEnd(std::string(role) + "index is corrupt.  Please delete and rerun program...Press Esc");
+}
+
+std::string MasterKey() { return Pad(base::UpperNationalCopy(Master.AssetAccount.view()), 2); }
+std::string AssetKey() { return KeyOf(Asset); }
+std::string AccountKeyOf(const AssetRecord& asset) {
+  return Pad(base::UpperNationalCopy(asset.AssetAccount.view()), 2);
+}
+
+void RelateAccount() {
+  engine::Select(2);
+  engine::FIND(AccountKeyOf(Asset));
+  switch (CurrentProgram) {
+    case ProgramKind::Calc: SetDepreciationAccount(Master); break;
+    case ProgramKind::Report: ReportYearEnd = Config.FiscalYearEnd.str().substr(0, 10); break;
+    default: break;
+  }
+}
+
+void ChooseColors() {
+  const int set = screen::IsColorDisplay() ? Entry().ColorSet : 2;
+  for (int i = 0; i < 9; ++i) Colors[static_cast<std::size_t>(i + 1)] = kColorSets[set][i];
+  gColorsChosen = true;
+}
+
+void EscBoxAndEnd(std::string_view text) {
+  screen::MessageBox(text, "\x1b");
+  base::EndProgram(0);
+}
+
+void ExitProgram() {
+  const ProgramEntry& p = Entry();
+  if (p.Exit == ExitSteps::Eject) base::EJECT();
+  platform::ClrScr();
+  if (p.Exit == ExitSteps::Pack) {
+    engine::Select(1);
+    engine::Pack();
+  }
+  engine::CloseDatabases();
+  platform::TextColor(7);
+  platform::TextBackground(0);
+  platform::ClrScr();
+  base::EndProgram(0);
+}
+
+}  // namespace programs

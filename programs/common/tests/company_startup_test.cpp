@@ -1,0 +1,252 @@
+// The shared start-up: the company number of the command line, the index
+// keys, and the start-up of each program on a sample company, run in a child
+// process each (it ends the program on every refusal): which tables stand in
+// which work areas with their indexes, the relation, the boxes and the
+// indexing lines, and which ends leave the company's files untouched.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "base/errors.h"
+#include "base/exit_chain.h"
+#include "base/national.h"
+#include "engine/index_orders.h"
+#include "engine/navigation.h"
+#include "engine/work_area.h"
+#include "platform/keyboard.h"
+#include "platform/presenter.h"
+#include "programs/common/asset_depreciation.h"
+#include "programs/common/company_startup.h"
+
+namespace {
+
+TEST(CompanyNumber, OnlyAWholeNumberFromOneCounts) {
+  struct Case {
+    const char* arg;
+    int number;
+  } cases[] = {
+      {"1", 1},   {"2", 2},     {"  2", 2},     {"0007", 7},    {"65535", 65535},
+      {"2x", 0},  {"x2", 0},    {"2 ", 0},      {"", 0},        {"   ", 0},
+      {"-1", 0},  {"+1", 0},    {"1.0", 0},     {"65536", 0},   {"99999999999", 0},
+      {"0", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(programs::CompanyNumberOf(c.arg), c.number) << '"' << c.arg << '"';
+}
+
+TEST(IndexKeys, AccountUpperCasedNumberAsStored) {
+  struct Case {
+    const char* account;
+    const char* number;
+    const char* assetKey;
+  } cases[] = {
+      {"a1", "   12 ", "A1   12 "},
+      {"A1", "   12 ", "A1   12 "},
+      {"A1", "    12", "A1    12"},  // shifted one place: another key
+      {" 7", "10011", " 710011 "},   // a short number is padded to its width
+      {"", "", "        "},
+  };
+  base::CountryCode = 0;
+  for (const Case& c : cases) {
+    programs::Asset.AssetAccount = c.account;
+    programs::Asset.AssetNumber = c.number;
+    EXPECT_EQ(programs::AssetKey(), c.assetKey) << c.account << "/" << c.number;
+    EXPECT_EQ(programs::AssetKey().size(), 8u);
+    EXPECT_EQ(programs::AccountKeyOf(programs::Asset), std::string(c.assetKey).substr(0, 2));
+    programs::Master.AssetAccount = c.account;
+    EXPECT_EQ(programs::MasterKey(), std::string(c.assetKey).substr(0, 2));
+  }
+}
+
+namespace fs = std::filesystem;
+using programs::ProgramKind;
+
+std::map<std::string, std::string> Files(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    out[e.path().filename().string()] = s.str();
+  }
+  return out;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("startup_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    std::string cmd = std::string(DEPR_BINARY_DIR) + "/tools/make_company " + dir_.string() + " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    fs::remove(Dump());
+  }
+  fs::path Dump() const { return dir_.string() + ".screen"; }
+
+  // Runs the start-up of kind with the argument (nullptr: none) in a child,
+  // with the keys given; after a start-up that gets through, check runs and
+  // its result becomes the exit code (42 when it holds).
+  void Start(ProgramKind kind, const char* arg, const char* keys, bool (*check)()) {
+    fs::current_path(dir_);
+    setenv("DEPR_HEADLESS", "1", 1);
+    setenv("DEPR_SCREEN_DUMP", Dump().c_str(), 1);
+    setenv("DEPR_KEYS", keys, 1);
+    std::string prog = "program";
+    char* argv[] = {prog.data(), const_cast<char*>(arg), nullptr};
+    programs::InitModules(kind);
+    platform::StartPresenter(platform::PresenterKind::Headless);
+    programs::SetupProgram(arg ? 2 : 1, argv);
+    base::EndProgram(check && check() ? 42 : 1);
+  }
+  fs::path dir_;
+};
+
+// Area n holds the table named (upper-cased file name) with an open index.
+bool AreaHolds(int n, const char* file, bool indexed) {
+  engine::WorkArea* a = engine::Areas[static_cast<std::size_t>(n)];
+  if (a == nullptr || fs::path(a->Path).filename() != file) return false;
+  engine::Select(static_cast<std::uint8_t>(n));
+  return (engine::CurrentOrder() != 0) == indexed;
+}
+
+bool CalcAreas() {
+  if (!AreaHolds(1, "ASSETS.DBF", true) || !AreaHolds(2, "MASTER.DBF", true)) return false;
+  if (engine::Areas[4] != nullptr || programs::CompanyNo != 1 || programs::AssetBase != "ASSETS") return false;
+  // The relation: each move of the asset area finds the asset's account and
+  // hands its values to the calculation; the asset area stays current.
+  engine::Select(1);
+  engine::GoTop();
+  for (int i = 0; i < 30 && !engine::dEOF(); ++i, engine::SKIP(1)) {
+    if (programs::Master.AssetAccount.view() != programs::Asset.AssetAccount.view()) return false;
+    if (programs::DeprAccount.PeriodsPerYear != programs::Master.PeriodsPerYear) return false;
+    if (base::CurrentArea != 1) return false;
+  }
+  return programs::Colors[1] == 7 && programs::Colors[2] == 1;
+}
+
+bool PostingAreas() {
+  return AreaHolds(1, "ASSETS.DBF", true) && AreaHolds(2, "MASTER.DBF", true) &&
+         AreaHolds(4, "CONFIG.DBF", false);
+}
+
+bool ReportOnHistoryAreas() { return AreaHolds(1, "HISTORY.DBF", true) && AreaHolds(2, "MASTER.DBF", true); }
+
+bool RetireAreas() {
+  return base::CurrentArea == 1 && AreaHolds(1, "ASSETS.DBF", true) && AreaHolds(2, "HISTORY.DBF", true);
+}
+
+TEST_F(StartUp, EachProgramOpensItsTablesInItsAreas) {
+  struct Case {
+    ProgramKind kind;
+    bool history;
+    bool (*check)();
+    const char* indexingLine;  // shown while a missing index is built
+  } cases[] = {
+      {ProgramKind::Calc, false, CalcAreas, "Indexing Fixed Assets File!  Please wait..."},
+      {ProgramKind::Posting, false, PostingAreas, "Indexing Fixed Assets..."},
+      {ProgramKind::Report, true, ReportOnHistoryAreas, "Indexing File..."},
+      {ProgramKind::Retire, false, RetireAreas, "Indexing File..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    for (auto& e : fs::directory_iterator(dir_))
+      if (e.path().extension() == ".IND") fs::remove(e.path());
+    EXPECT_EXIT(
+        {
+          programs::ReportOnHistory = c.history;
+          Start(c.kind, "1", "", c.check);
+        },
+        ::testing::ExitedWithCode(42), "");
+    EXPECT_NE(Slurp(Dump()).find(c.indexingLine), std::string::npos) << Slurp(Dump());
+  }
+}
+
+TEST_F(StartUp, RefusedStartsShowTheirBoxAndTouchNothing) {
+  struct Case {
+    ProgramKind kind;
+    const char* arg;
+    const char* remove;  // a file taken away first, or nullptr
+    const char* box;
+  } cases[] = {
+      {ProgramKind::Calc, nullptr, nullptr, "Please run program from the menu.....Press Esc"},
+      {ProgramKind::Calc, "3", nullptr, "Please run program from the menu.....Press Esc"},
+      {ProgramKind::Calc, "0", nullptr, "Please run program from the menu.....Press Esc"},
+      {ProgramKind::Report, "1x", nullptr, "Please run program from the menu.....Press Esc"},
+      {ProgramKind::Retire, "9", nullptr, "Please run program from the menu.....Press Esc"},
+      {ProgramKind::Posting, "1", "CONFIG.DBF", "CONFIG File Not Found...Press ESC"},
+      {ProgramKind::Calc, "1", "MASTER.DBF", "Fixed Assets Master Not Found...Press ESC"},
+      {ProgramKind::Report, "1", "ASSETS.DBF", "Assets File Not Found...Press ESC"},
+      {ProgramKind::Retire, "1", "HISTORY.DBF", "Fixed Assets History Not Found...Press ESC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    EXPECT_EXIT(Start(ProgramKind::Retire, "1", "", [] { return true; }), ::testing::ExitedWithCode(42), "");
+    EXPECT_EXIT(Start(ProgramKind::Calc, "1", "", [] { return true; }), ::testing::ExitedWithCode(42), "");
+    if (c.remove) fs::remove(dir_ / c.remove);
+    const auto before = Files(dir_);
+    // Without a key the box waits (the script runs out: 3); Esc ends with 0.
+    EXPECT_EXIT(Start(c.kind, c.arg, "", nullptr), ::testing::ExitedWithCode(3), "");
+    EXPECT_NE(Slurp(Dump()).find(c.box), std::string::npos) << Slurp(Dump());
+    EXPECT_EXIT(Start(c.kind, c.arg, "\\e", nullptr), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Files(dir_), before);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartUp, DamagedTablesStopBeforeAnythingChanges) {
+  // Errors shown (calculation): the error display with the engine's code.
+  // Errors not shown (report): the corrupt-file box for 222, and the error
+  // display for any other code.
+  struct Case {
+    ProgramKind kind;
+    const char* file;
+    const char* bytes;  // the file's new bytes; nullptr: patch one byte
+    long offset;        // of the byte patched
+    char value;
+    int status;         // without a key
+    const char* text;
+  } cases[] = {
+      {ProgramKind::Calc, "ASSETS.IND", "not an index", 0, 0, 222, "Program halted."},
+      {ProgramKind::Report, "ASSETS.DBF", "\x03 too short", 0, 0, 210, "Not a dBASE data file"},
+      // The purchase date's width 9: a damaged table (222).
+      {ProgramKind::Report, "ASSETS.DBF", nullptr, 32 + 8 * 32 + 16, 9, 3,
+       "Assets file is corrupt.  Please restore from backup...Press Esc"},
+      {ProgramKind::Report, "MASTER.IND", "not an index", 0, 0, 3,
+       "Masterindex is corrupt.  Please delete and rerun program...Press Esc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EXIT(Start(ProgramKind::Calc, "1", "", [] { return true; }), ::testing::ExitedWithCode(42), "");
+    if (c.bytes) {
+      std::ofstream(dir_ / c.file, std::ios::binary | std::ios::trunc) << c.bytes;
+    } else {
+      std::fstream f(dir_ / c.file, std::ios::binary | std::ios::in | std::ios::out);
+      f.seekp(c.offset);
+      f.put(c.value);
+    }
+    const auto before = Files(dir_);
+    EXPECT_EXIT(Start(c.kind, "1", "", nullptr), ::testing::ExitedWithCode(c.status), "");
+    EXPECT_NE(Slurp(Dump()).find(c.text), std::string::npos) << Slurp(Dump());
+    EXPECT_EQ(Files(dir_), before);
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
