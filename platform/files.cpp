@@ -106,10 +106,13 @@ void AfterWrite(int handle, std::int64_t pos, const void* buf, std::size_t count
   }
 }
 
-int ReadAtOnce(int handle, std::int64_t pos, char* p, std::size_t count, std::size_t& got) {
+// Reads count bytes (fewer at the end of the file) at pos, or at the
+// handle's position when pos is negative.
+int ReadAll(int handle, std::int64_t pos, char* p, std::size_t count, std::size_t& got) {
   got = 0;
   while (got < count) {
-    ssize_t n = ::pread(handle, p + got, count - got, static_cast<off_t>(pos + static_cast<std::int64_t>(got)));
+    ssize_t n = pos < 0 ? ::read(handle, p + got, count - got)
+                        : ::pread(handle, p + got, count - got, static_cast<off_t>(pos + static_cast<std::int64_t>(got)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno == EIO ? 100 : DosErrorFromErrno(errno);
@@ -122,6 +125,25 @@ int ReadAtOnce(int handle, std::int64_t pos, char* p, std::size_t count, std::si
 
 void FileChangeProbe() {
   if (BeforeFileChange != nullptr) BeforeFileChange();
+}
+
+int WriteRefused(int handle);
+
+// Writes all count bytes at pos, or at the handle's position when pos is
+// negative; 0 or the DOS code.
+int WriteAll(int handle, std::int64_t pos, const char* p, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = pos < 0 ? ::write(handle, p + done, count - done)
+                        : ::pwrite(handle, p + done, count - done, static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? WriteRefused(handle) : errno == EACCES || errno == EPERM ? 5 : 101;
+    }
+    if (n == 0) return 101;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -328,39 +350,14 @@ int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
   got = 0;
   if (handle < 0) return 6;
   CountOperation();
-  auto* p = static_cast<char*>(buf);
-  while (got < count) {
-    ssize_t n = ::read(handle, p + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno == EIO ? 100 : DosErrorFromErrno(errno);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return ReadAll(handle, -1, static_cast<char*>(buf), count, got);
 }
 
 int FileWrite(int handle, const void* buf, std::size_t count) {
   if (handle < 0) return 6;
   FileChangeProbe();
   CountOperation();
-  const auto* p = static_cast<const char*>(buf);
-  std::size_t done = 0;
-  int result = 0;
-  while (done < count) {
-    ssize_t n = ::write(handle, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result = errno == EBADF ? WriteRefused(handle) : errno == EACCES || errno == EPERM ? 5 : 101;
-      break;
-    }
-    if (n == 0) {
-      result = 101;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  int result = WriteAll(handle, -1, static_cast<const char*>(buf), count);
   AfterWrite(handle, -1, buf, count, false);
   // A safe point: the write is complete (a held section waits).
   PollSignals();
@@ -372,7 +369,7 @@ int FileReadAt(int handle, std::int64_t pos, void* buf, std::size_t count, std::
   if (handle < 0) return 6;
   if (pos < 0) return 131;
   CountOperation();
-  return ReadAtOnce(handle, pos, static_cast<char*>(buf), count, got);
+  return ReadAll(handle, pos, static_cast<char*>(buf), count, got);
 }
 
 int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count) {
@@ -380,22 +377,7 @@ int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count
   if (pos < 0) return 131;
   FileChangeProbe();
   CountOperation();
-  const auto* p = static_cast<const char*>(buf);
-  std::size_t done = 0;
-  int result = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(handle, p + done, count - done, static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result = errno == EBADF ? WriteRefused(handle) : errno == EACCES || errno == EPERM ? 5 : 101;
-      break;
-    }
-    if (n == 0) {
-      result = 101;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  int result = WriteAll(handle, pos, static_cast<const char*>(buf), count);
   AfterWrite(handle, pos, buf, count, result == 0);
   // A safe point: the write is complete (a held section waits).
   PollSignals();
@@ -417,7 +399,7 @@ int FileReadAhead(int handle, std::int64_t pos, void* buf, std::size_t count, st
     std::int64_t start = forward ? pos : std::max<std::int64_t>(0, end - static_cast<std::int64_t>(kReadAheadBytes));
     h.block.resize(kReadAheadBytes);
     std::size_t n = 0;
-    if (IdentityOf(handle, h) && ReadAtOnce(handle, start, h.block.data(), h.block.size(), n) == 0) {
+    if (IdentityOf(handle, h) && ReadAll(handle, start, h.block.data(), h.block.size(), n) == 0) {
       h.block.resize(n);
       h.blockStart = start;
       h.hasBlock = true;
