@@ -1,0 +1,116 @@
+// depreciation-calc <company>: asks for the ending date of the depreciation
+// period, and once it is confirmed computes every asset's amount for that
+// period as a calculated, not yet posted amount, then records the date in
+// date.lst for the posting.
+//
+// The date is refused when it is the date of the last calculation (as
+// typed), when it is not a valid date, and when its month end lies after the
+// company's fiscal-year end. date.lst keeps the date of the last calculation
+// until both questions are answered Y; then it is replaced whole, before the
+// first asset is written. Answering N changes nothing.
+#include <string>
+
+#include "base/date_math.h"
+#include "base/pstring.h"
+#include "engine/navigation.h"
+#include "engine/record_update.h"
+#include "engine/work_area.h"
+#include "platform/textwin.h"
+#include "programs/common/asset_depreciation.h"
+#include "programs/common/company_startup.h"
+#include "programs/common/date_list.h"
+#include "programs/common/run_progress.h"
+#include "screen/get_defs.h"
+#include "screen/message_box.h"
+#include "screen/picture.h"
+#include "screen/read_gets.h"
+
+namespace {
+
+const std::string_view kNoWait("\0", 1);
+
+// The period's month end in the national form of the date.
+std::string MonthEndOf(const std::string& date) {
+  std::string mdy = date;
+  base::DateToMDY(mdy);
+  programs::MonthEnd(mdy);
+  base::MDYToDate(mdy);
+  return mdy;
+}
+
+// Asks until a valid date is typed and confirmed.
+std::string AskPeriodDate(const std::string& previous) {
+  const std::string fiscalEnd = programs::Config.FiscalYearEnd.str();
+  for (;;) {
+    base::PString<10> period;
+    screen::SayGet(10, 8, "Enter Period Ending Date for Depreciation MM/DD/YY ", period, screen::GetDate, 10, 0);
+    screen::PICTURE("@R 99/99/99");
+    screen::ReadGets();
+    if (period.view() == previous) {
+      screen::MessageBox("Depreciation Already Calculated for this Date", kNoWait);
+      period = "99/99/99";
+    }
+    if (!base::ValidDate(period.view())) continue;
+    // A period after the fiscal-year end would calculate nothing for every
+    // asset and still use up the posting's period.
+    if (base::DateDiff(MonthEndOf(period.str()), fiscalEnd) > 0) {
+      screen::MessageBox("Period is after the Fiscal Year End " + fiscalEnd, kNoWait);
+      continue;
+    }
+    screen::CloseMsgBox();
+    char answer = ' ';
+    screen::SayGet(10, 9, "Are You sure this is the correct date? Y/N ", answer, screen::GetChar, 2, 0);
+    screen::ReadGets();
+    if (answer == 'Y' || answer == 'y') return period.str();
+  }
+}
+
+// One of N, Y, n, y, asked until it is; true for Y.
+bool AskYesNo(int row, const char* question) {
+  char answer = ' ';
+  for (;;) {
+    screen::SayGet(10, row, question, answer, screen::GetChar, 2, 0);
+    screen::ReadGets();
+    if (answer == 'Y' || answer == 'y') return true;
+    if (answer == 'N' || answer == 'n') return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  programs::InitModules(programs::ProgramKind::Calc);
+  programs::SetupProgram(argc, argv);
+
+  std::string previous;
+  int rc = programs::ReadDateList(previous);
+  if (rc == 2) previous.clear();
+  else if (rc != 0) programs::DateListFailure("date.lst cannot be read", rc);
+  rc = programs::PrepareDateList();
+  if (rc != 0) programs::DateListFailure("date.lst cannot be replaced", rc);
+
+  platform::ClrScr();
+  const std::string period = MonthEndOf(AskPeriodDate(previous));
+
+  if (!AskYesNo(11, "Has Depreciation been Posted from last period? ")) programs::ExitProgram();
+  if (!AskYesNo(12, "Are You Sure??" "!!!???? ")) programs::ExitProgram();
+  rc = programs::CommitDateList(period);
+  if (rc != 0) programs::DateListFailure("date.lst cannot be written", rc);
+
+  screen::SetMsgBoxStyle(13, 2, "");
+  screen::MessageBox("Calculating Depreciation.....Please Wait...", kNoWait);
+  engine::Select(1);
+  programs::StartRunProgress(10, 17, 70, 19);
+
+  const std::string fiscalEnd = programs::Config.FiscalYearEnd.str();
+  engine::GoTop();
+  while (!engine::dEOF()) {
+    if (programs::CalcAssetDepreciation(programs::Asset, programs::Master, fiscalEnd, period)) engine::Replace();
+    if (!engine::dEOF()) engine::SKIP(1);
+  }
+
+  platform::Delay(1000);
+  screen::CloseMsgBox();
+  programs::EndRunProgress();
+  programs::ExitProgram();
+}

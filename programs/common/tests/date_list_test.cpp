@@ -1,0 +1,107 @@
+// date.lst read with any line end, refused when read-only, and replaced whole
+// only once the run is confirmed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "programs/common/date_list.h"
+
+namespace {
+
+TEST(DateList, FirstLineWithAnyLineEnd) {
+  struct Case {
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"12/31/26\r\n", "12/31/26"}, {"12/31/26\n", "12/31/26"},     {"12/31/26\r", "12/31/26"},
+      {"12/31/26", "12/31/26"},     {"11/30/26\r\n12/31/26\r\n", "11/30/26"}, {"\r\n12/31/26", ""},
+      {"", ""},                      {"12/31/2026 and more", "12/31/2026"},   {"01/31/27\n\r", "01/31/27"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(programs::FirstLineOf(c.text), c.line) << c.text;
+}
+
+class DateListFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("date_list_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    programs::DiscardDateList();
+    std::filesystem::current_path(old_);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(dir_);
+  }
+  static void Write(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static int Entries() {
+    int n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(".")) ++n;
+    return n;
+  }
+  std::filesystem::path old_, dir_;
+};
+
+TEST_F(DateListFile, MissingReadsAsCodeTwo) {
+  std::string date = "x";
+  EXPECT_EQ(programs::ReadDateList(date), 2);
+  EXPECT_EQ(date, "");
+}
+
+TEST_F(DateListFile, FoundWhateverTheCaseOfItsName) {
+  Write("DATE.LST", "03/31/93\r\n");
+  std::string date;
+  EXPECT_EQ(programs::ReadDateList(date), 0);
+  EXPECT_EQ(date, "03/31/93");
+}
+
+TEST_F(DateListFile, ReplacedWholeOnlyWhenCommitted) {
+  Write("date.lst", "11/30/26\r\nsecond line\r\n");
+  ASSERT_EQ(programs::PrepareDateList(), 0);
+  EXPECT_EQ(Read("date.lst"), "11/30/26\r\nsecond line\r\n");  // kept while the run is not confirmed
+  EXPECT_EQ(Entries(), 2);                                      // date.lst and the new file
+  ASSERT_EQ(programs::CommitDateList("12/31/26"), 0);
+  EXPECT_EQ(Read("date.lst"), "12/31/26\r\n");
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(DateListFile, DiscardedLeavesTheOldDate) {
+  Write("date.lst", "11/30/26\n");
+  ASSERT_EQ(programs::PrepareDateList(), 0);
+  programs::DiscardDateList();
+  EXPECT_EQ(Read("date.lst"), "11/30/26\n");
+  EXPECT_EQ(Entries(), 1);
+  EXPECT_NE(programs::CommitDateList("12/31/26"), 0);  // nothing prepared
+  EXPECT_EQ(Read("date.lst"), "11/30/26\n");
+}
+
+TEST_F(DateListFile, NewFileWhenThereWasNone) {
+  ASSERT_EQ(programs::PrepareDateList(), 0);
+  ASSERT_EQ(programs::CommitDateList("01/31/27"), 0);
+  EXPECT_EQ(Read("date.lst"), "01/31/27\r\n");
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(DateListFile, ReadOnlyIsRefusedBeforeAnythingIsMade) {
+  Write("date.lst", "11/30/26\r\n");
+  std::filesystem::permissions("date.lst", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  EXPECT_EQ(programs::PrepareDateList(), 5);
+  EXPECT_EQ(Entries(), 1);
+  EXPECT_EQ(Read("date.lst"), "11/30/26\r\n");
+}
+
+}  // namespace
