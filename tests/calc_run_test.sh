@@ -25,12 +25,7 @@ check(rc == 0 and os.path.exists(os.path.join(base, "ASSETS.IND")), "a first run
 check(not os.path.exists(os.path.join(base, "date.lst")), "N to the second question writes no date.lst")
 
 def fresh(name, date_lst=None):
-    d = os.path.join(work, name)
-    copy_company(base, d)
-    if date_lst is not None:
-        with open(os.path.join(d, "date.lst"), "wb") as f:
-            f.write(date_lst)
-    return d
+    return fresh_copy(base, name, date_lst)
 
 def rows(screen):
     return screen.split("\n")

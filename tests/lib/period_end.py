@@ -44,6 +44,17 @@ def copy_company(src, dst):
     shutil.copytree(src, dst)
 
 
+def fresh_copy(base, name, date_lst=None):
+    """A copy of the company base beside it, with date.lst holding the bytes
+    given (none when None)."""
+    d = os.path.join(os.path.dirname(base), name)
+    copy_company(base, d)
+    if date_lst is not None:
+        with open(os.path.join(d, "date.lst"), "wb") as f:
+            f.write(date_lst)
+    return d
+
+
 def run(prog, d, args, keys="", env=None, timeout=120):
     """Runs a program headless in the company directory d: (status, screen)."""
     dump = os.path.join(d, "..", os.path.basename(d) + ".screen")

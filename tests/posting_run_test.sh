@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The posting runs headless on fixture companies after a calculation: it
+# prints the journal that the tables call for (worked out here from the
+# tables read with dbfread), line by line on 66-line pages, posts every
+# amount into the posted fields, and its totals equal the amounts posted; a
+# second posting posts nothing and prints only the method-0 accounts; an
+# empty asset table prints only the totals, on row 62; Esc at "Printer Not
+# Ready" and an abort while the journal prints post nothing.
+set -euo pipefail
+: "${DEPR_BINARY_DIR:?}"
+for p in programs/depreciation-calc programs/depreciation-posting tools/make_company; do
+  if [ ! -x "$DEPR_BINARY_DIR/$p" ]; then echo "FAIL: $p not built"; exit 1; fi
+done
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+
+PYTHONPATH="$(dirname "$0")/lib" /usr/bin/python3 - "$work" <<'PY'
+import datetime, os, sys
+from period_end import *
+
+work = sys.argv[1]
+base = os.path.join(work, "base")
+make_company(base)
+
+def fresh(name, date_lst=None):
+    return fresh_copy(base, name, date_lst)
+
+d = fresh("cycle")
+rc, _ = run(CALC, d, ["1"], "123126yyy")
+check(rc == 0, f"calculation: exit code 0 (got {rc})")
+
+# --- The posting: the journal first, then every amount posted.
+master = table(d, "MASTER.DBF")
+before = key_order(table(d, "ASSETS.DBF"))
+rc, _ = run(POST, d, ["1"])
+check(rc == 0, f"posting: exit code 0 (got {rc})")
+want, debit, credit = expected_journal([(a["ACCOUNT"], a["CURDEPR"]) for a in before], master, "12/31/26")
+data = open(journal_path(d), "rb").read()
+compare_journal(journal_pages(data), want, "first posting")
+after = {(a["ACCOUNT"], a["ASSETNO"]): a for a in table(d, "ASSETS.DBF")}
+posted = 0.0
+for a0 in before:
+    a = after[(a0["ACCOUNT"], a0["ASSETNO"])]
+    posted += a0["BOOKVALUE"] - a["BOOKVALUE"]
+    ok = (abs(a["BOOKVALUE"] - (a0["BOOKVALUE"] - a0["CURDEPR"])) < 0.005
+          and abs(a["YTDDEPR"] - (a0["YTDDEPR"] + a0["CURDEPR"])) < 0.005
+          and a["CURDEPR"] == 0 and a["CURDATE"] is None
+          and (a["LASTDEPR"] == a0["CURDATE"] and a["PERIODSLFT"] == a0["PERIODSLFT"] - 1
+               if a0["CURDATE"] else a["LASTDEPR"] == a0["LASTDEPR"] and a["PERIODSLFT"] == a0["PERIODSLFT"]))
+    if not check(ok, f"asset {a0['ACCOUNT']}/{a0['ASSETNO']} posted: {a0} -> {a}"):
+        break
+check(abs(posted - debit) < 0.005 and abs(debit + credit) < 0.005,
+      f"journal totals {debit:.2f}/{credit:.2f} equal the amounts posted {posted:.2f}")
+
+# --- A second posting posts nothing and prints the method-0 accounts only.
+tables_before = snapshot(d)
+os.remove(journal_path(d))
+rc, _ = run(POST, d, ["1"])
+check(rc == 0, f"second posting: exit code 0 (got {rc})")
+same_files(tables_before, snapshot(d), "second posting")
+want, debit, _ = expected_journal([(a["ACCOUNT"], 0.0) for a in before], master, "12/31/26")
+got = journal_pages(open(journal_path(d), "rb").read())
+compare_journal(got, want, "second posting")
+check(debit == 0 and any("No depreciation" in l for l in got[0]), "the second journal shows the method-0 accounts at 0.00")
+
+# --- An empty asset table: one page, only the totals, on row 62.
+e = os.path.join(work, "empty")
+make_company(e, assets=0)
+with open(os.path.join(e, "date.lst"), "wb") as f:
+    f.write(b"12/31/26\r\n")
+rc, _ = run(POST, e, ["1"])
+check(rc == 0, f"empty table: exit code 0 (got {rc})")
+pages = journal_pages(open(journal_path(e), "rb").read())
+check(len(pages) == 1 and [i + 1 for i, l in enumerate(pages[0]) if l] == [62]
+      and pages[0][61] == " " * 49 + "0.00".rjust(13) + " " * 2 + "0.00".rjust(13),
+      f"empty table: only the totals on row 62: {[l for l in pages[0] if l]}")
+
+# --- The printer: Esc at "Printer Not Ready", and an abort while printing.
+printer_cases = [
+    # (name, LPT1, keys, exit code, text on the last screen)
+    ("Esc at printer not ready", os.path.join(work, "no-such-dir", "lpt1"), "\\e", 0, None),
+    ("printer not ready waits", os.path.join(work, "no-such-dir", "lpt1"), "", 3,
+     "Printer Not Ready!!!!! Press Any Key....."),
+    ("abort while printing", "|/bin/false", "\\e", 3, "Nothing has been posted...Press Esc"),
+    ("abort while printing, Esc", "|/bin/false", "\\e\\p\\e", 160, None),
+]
+for name, sink, keys, status, text in printer_cases:
+    d = fresh("printer", b"12/31/26\r\n")
+    rc, _ = run(CALC, d, ["1"], "121526yyy")
+    before = snapshot(d)
+    rc, screen = run(POST, d, ["1"], keys, env={"LPT1": sink})
+    check(rc == status, f"{name}: exit code {status} (got {rc})")
+    same_files(before, snapshot(d), name)
+    if text:
+        check(text in screen, f"{name}: the screen says {text!r}")
+
+finish("posting runs")
+PY
