@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/byte_order.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/national.h"
@@ -18,21 +19,6 @@ namespace {
 constexpr std::size_t kHeaderBlock = 4130;  // 32 + 128 x 32 + 2
 constexpr std::uint16_t kDbaseTwoHeaderLen = 521;
 constexpr std::uint8_t kEofMark = 0x1A;
-
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::int32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
-}
-void Put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
 
 std::string TwoDigits(int n) {
   std::string s = std::to_string(n);
@@ -129,8 +115,8 @@ void OpenDbf(WorkArea& a) {
     a.HeaderLen = kDbaseTwoHeaderLen;
     if (got < a.HeaderLen) return RefuseOpen(a, 210, notDbase);
     a.LastUpdate = TwoDigits(block[3]) + "/" + TwoDigits(block[4]) + "/" + TwoDigits(block[5]);
-    a.Count = Get16(block.data() + 1);
-    a.RecLen = Get16(block.data() + 6);
+    a.Count = base::GetLe16(block.data() + 1);
+    a.RecLen = base::GetLe16(block.data() + 6);
     descStart = 8;
     descStep = 16;
     limit = a.HeaderLen;
@@ -139,10 +125,10 @@ void OpenDbf(WorkArea& a) {
     a.HasMemo = version != 0x03;
     if (got < 32) return RefuseOpen(a, 210, notDbase);
     a.LastUpdate = TwoDigits(block[2]) + "/" + TwoDigits(block[3]) + "/" + TwoDigits(block[1]);
-    a.Count = Get32(block.data() + 4);
-    a.HeaderLen = Get16(block.data() + 8);
+    a.Count = base::GetLeInt32(block.data() + 4);
+    a.HeaderLen = base::GetLe16(block.data() + 8);
     if (got < a.HeaderLen) return RefuseOpen(a, 210, notDbase);
-    a.RecLen = Get16(block.data() + 10);
+    a.RecLen = base::GetLe16(block.data() + 10);
     descStart = 32;
     descStep = 32;
     limit = std::min<std::size_t>(got, a.HeaderLen);
@@ -292,12 +278,12 @@ void UpdateDbfHeader(WorkArea& a) {
     a.Header[5] = year;
     a.Header[3] = static_cast<std::uint8_t>(now.month);
     a.Header[4] = static_cast<std::uint8_t>(now.day);
-    Put16(a.Header + 1, static_cast<std::uint16_t>(a.Count));
+    base::PutLe16(a.Header + 1, static_cast<std::uint16_t>(a.Count));
   } else {
     a.Header[1] = year;
     a.Header[2] = static_cast<std::uint8_t>(now.month);
     a.Header[3] = static_cast<std::uint8_t>(now.day);
-    Put32(a.Header + 4, a.Count);
+    base::PutLeInt32(a.Header + 4, a.Count);
   }
   a.LastUpdate = TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(year);
   int rc = platform::FileWriteAt(a.File, 0, a.Header, 8);
@@ -349,7 +335,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   std::uint16_t headerLen = static_cast<std::uint16_t>(32 * (count + 1));
   block[headerLen] = 0x0D;
   headerLen = static_cast<std::uint16_t>(headerLen + 1);
-  Put16(block.data() + 8, headerLen);
+  base::PutLe16(block.data() + 8, headerLen);
   std::uint32_t recLen = 1;
   bool memo = false;
   std::string path = base::DefaultExt(name, "DBF");
@@ -378,7 +364,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
     if (f.Type == 'M') memo = true;
   }
   block[0] = memo ? 0x83 : 0x03;
-  Put16(block.data() + 10, static_cast<std::uint16_t>(recLen));
+  base::PutLe16(block.data() + 10, static_cast<std::uint16_t>(recLen));
 
   a = WorkArea();
   a.Path = platform::ResolvePath(path);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/errors.h"
 #include "engine/index_file.h"
 #include "engine/index_orders.h"
@@ -128,7 +129,7 @@ struct SortWork {
     int b = static_cast<int>(fillPage < bufferCount ? fillPage : bufferCount - 1);
     std::uint8_t* e = buf[static_cast<std::size_t>(b)].data() + fillIndex * entrySize;
     auto u = static_cast<std::uint32_t>(rec);
-    for (int i = 0; i < 4; ++i) e[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    base::PutLe32(e, u);
     e[4] = static_cast<std::uint8_t>(keyLen + 2);
     std::memcpy(e + 5, key.data(), static_cast<std::size_t>(keyLen));
     e[5 + keyLen] = static_cast<std::uint8_t>(u >> 8);
@@ -298,9 +299,7 @@ void BuildIndexTree(IndexControl& idx) {
     std::int32_t left = (m - 1 < t.lo) ? 0 : ++counter;
     std::int32_t right = (m + 1 > t.hi) ? 0 : ++counter;
     IndexNode n;
-    std::uint32_t rec = 0;
-    for (int i = 3; i >= 0; --i) rec = (rec << 8) | mid[static_cast<std::size_t>(i)];
-    n.RecNo = static_cast<std::int32_t>(rec);
+    n.RecNo = base::GetLeInt32(mid.data());
     n.NodeNo = t.node;
     n.Right = right;
     n.Left = left;

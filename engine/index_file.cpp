@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/byte_order.h"
 #include "base/errors.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -26,23 +27,6 @@ bool WentLeft = false;
 bool ShowIndexProgress = false;
 
 namespace {
-
-void Put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::int32_t s) {
-  auto v = static_cast<std::uint32_t>(s);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint16_t Get16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::int32_t Get32(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-  return static_cast<std::int32_t>(v);
-}
 
 std::string Upper(std::string_view s) {
   std::string r(s);
@@ -66,29 +50,29 @@ void IndexNode::SetKey(std::string_view k) {
 
 void EncodeHeader(const IndexHeader& h, std::uint8_t* out) {
   std::memset(out, 0, kHeaderBytes);
-  Put16(out + 0, h.Signature);
-  Put32(out + 2, h.FirstRec);
-  Put32(out + 6, h.LastRec);
+  base::PutLe16(out + 0, h.Signature);
+  base::PutLeInt32(out + 2, h.FirstRec);
+  base::PutLeInt32(out + 6, h.LastRec);
   out[10] = h.KeyLen;
-  Put32(out + 13, h.RecCount);
+  base::PutLeInt32(out + 13, h.RecCount);
 }
 
 IndexHeader DecodeHeader(const std::uint8_t* in) {
   IndexHeader h;
-  h.Signature = Get16(in + 0);
-  h.FirstRec = Get32(in + 2);
-  h.LastRec = Get32(in + 6);
+  h.Signature = base::GetLe16(in + 0);
+  h.FirstRec = base::GetLeInt32(in + 2);
+  h.LastRec = base::GetLeInt32(in + 6);
   h.KeyLen = in[10];
-  h.RecCount = Get32(in + 13);
+  h.RecCount = base::GetLeInt32(in + 13);
   return h;
 }
 
 void EncodeNode(const IndexNode& n, int keyLen, std::uint8_t* out) {
-  Put32(out + 0, n.RecNo);
-  Put32(out + 4, n.NodeNo);
-  Put32(out + 8, n.Right);
-  Put32(out + 12, n.Left);
-  Put32(out + 16, n.Parent);
+  base::PutLeInt32(out + 0, n.RecNo);
+  base::PutLeInt32(out + 4, n.NodeNo);
+  base::PutLeInt32(out + 8, n.Right);
+  base::PutLeInt32(out + 12, n.Left);
+  base::PutLeInt32(out + 16, n.Parent);
   out[20] = static_cast<std::uint8_t>(keyLen);
   std::memset(out + 21, 0, static_cast<std::size_t>(keyLen));
   std::memcpy(out + 21, n.Key, std::min<std::size_t>(n.KeyLen, static_cast<std::size_t>(keyLen)));
@@ -96,11 +80,11 @@ void EncodeNode(const IndexNode& n, int keyLen, std::uint8_t* out) {
 
 IndexNode DecodeNode(const std::uint8_t* in, int keyLen) {
   IndexNode n;
-  n.RecNo = Get32(in + 0);
-  n.NodeNo = Get32(in + 4);
-  n.Right = Get32(in + 8);
-  n.Left = Get32(in + 12);
-  n.Parent = Get32(in + 16);
+  n.RecNo = base::GetLeInt32(in + 0);
+  n.NodeNo = base::GetLeInt32(in + 4);
+  n.Right = base::GetLeInt32(in + 8);
+  n.Left = base::GetLeInt32(in + 12);
+  n.Parent = base::GetLeInt32(in + 16);
   n.KeyLen = in[20];
   std::memcpy(n.Key, in + 21, static_cast<std::size_t>(keyLen));
   return n;
@@ -221,7 +205,7 @@ IndexNode ReadNode(IndexControl& idx, int order, std::int32_t n) {
                         NumText(order) + " " + idx.Name);
   if (n < 0 || n >= idx.FileRecords) CorruptIndex(idx, "Node " + NumText(n) + " past the end of");
   if (std::uint8_t* held = HeldSlot(idx, n)) {
-    if (Get32(held + 4) != 0) return DecodeNode(held, idx.KeyLen);
+    if (base::GetLeInt32(held + 4) != 0) return DecodeNode(held, idx.KeyLen);
     IndexNode node = ReadFromFile(idx, n);
     EncodeNode(node, idx.KeyLen, held);
     return node;

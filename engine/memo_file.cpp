@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/byte_order.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/national.h"
@@ -18,15 +19,6 @@ namespace engine {
 std::int32_t BlocksRead = 0;
 
 namespace {
-
-std::uint32_t GetLong(const unsigned char* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-
-void PutLong(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -195,7 +187,7 @@ void UpdateMemoHeaderOf(MemoFileRec& memo) {
   if (rc == 0) rc = platform::FileSeek(memo.Handle, 0);
   if (rc != 0) MemoRunError(rc);
   unsigned char word[4];
-  PutLong(word, static_cast<std::uint32_t>(size / MemoBlockSize + (size % MemoBlockSize ? 1 : 0)));
+  base::PutLe32(word, static_cast<std::uint32_t>(size / MemoBlockSize + (size % MemoBlockSize ? 1 : 0)));
   rc = platform::FileWrite(memo.Handle, word, 4);
   if (rc == 0 && BlocksRead > 0) {
     std::size_t got = 0;
@@ -203,7 +195,7 @@ void UpdateMemoHeaderOf(MemoFileRec& memo) {
     if (rc == 0) rc = platform::FileRead(memo.Handle, word, 4, got);
     if (rc == 0) {
       if (got < 4) std::memset(word + got, 0, 4 - got);
-      PutLong(word, GetLong(word) + static_cast<std::uint32_t>(BlocksRead));
+      base::PutLe32(word, base::GetLe32(word) + static_cast<std::uint32_t>(BlocksRead));
       rc = platform::FileSeek(memo.Handle, 32);
     }
     if (rc == 0) rc = platform::FileWrite(memo.Handle, word, 4);

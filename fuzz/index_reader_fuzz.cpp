@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/byte_order.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "engine/index_file.h"
@@ -61,9 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   KeyLen = size > 10 ? data[10] : 8;
-  std::int32_t claimed = size >= 17 ? static_cast<std::int32_t>(data[13] | (data[14] << 8) | (data[15] << 16) |
-                                                                 (static_cast<std::uint32_t>(data[16]) << 24))
-                                    : 0;
+  std::int32_t claimed = size >= 17 ? base::GetLeInt32(data + 13) : 0;
   Count = claimed >= 0 && claimed <= 5000 ? claimed : 3;
   Cur = Count > 0 ? 1 : 0;
   engine::SET_INDEX_TO(Key, Dir + "/F", 1);

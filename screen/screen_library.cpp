@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "base/str_utils.h"
 #include "platform/files.h"
 #include "screen/sqz_image.h"
@@ -14,11 +15,6 @@ DiskScreenLib* DiskScreenLibs[kDiskLibSlots] = {};
 namespace {
 
 constexpr std::size_t kNameLen = 8;
-
-std::uint32_t Long(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 const std::uint8_t* Entry(const std::uint8_t* lib, std::size_t n) {
   return lib + kLibHeaderSize + (n - 1) * kLibEntrySize;
@@ -42,7 +38,7 @@ void PopObjLib(const std::uint8_t* lib, std::size_t size, std::string_view name)
     SetWindowError(13, "ERROR: Screen library damaged [PopObjLib]");
     return;
   }
-  const std::size_t count = static_cast<std::size_t>(lib[22] | (lib[23] << 8));
+  const std::size_t count = std::size_t{base::GetLe16(lib + 22)};
   if (count > kLibSlots) {
     SetWindowError(13, "ERROR: Screen library damaged [PopObjLib]");
     return;
@@ -69,7 +65,7 @@ void PopObjLib(const std::uint8_t* lib, std::size_t size, std::string_view name)
   }
   const std::uint8_t* e = Entry(lib, found);
   const std::size_t offset = BcdToLong(e + 8);
-  const std::size_t length = Long(e + 11);
+  const std::size_t length = base::GetLe32(e + 11);
   if (offset > size || length > size - offset) {
     SetWindowError(13, "ERROR: Screen " + key + " damaged in linked screen library [PopObjLib]");
     return;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/national.h"
 #include "base/str_utils.h"
 #include "base/video_writes.h"
@@ -32,8 +33,6 @@ using platform::Cell;
 constexpr char kBadFormat[] = "Invalid PLENKO SQZ Format ";
 constexpr std::uint8_t kShadowAttr = 0x08;
 constexpr int kFullRows24 = 24;
-
-std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // The geometry and settings of one image, as its header gives them.
 struct ImageInfo {
@@ -120,10 +119,10 @@ bool ReadHeader(const std::uint8_t* im, std::size_t size, ImageInfo& in) {
     return true;
   }
   if (size < kSqzHeader4Size) return false;
-  in.dataOfs = Word(im + 2);
-  in.dataLen = Word(im + 4);
-  in.getOfs = Word(im + 6);
-  in.getSize = Word(im + 8);
+  in.dataOfs = base::GetLe16(im + 2);
+  in.dataLen = base::GetLe16(im + 4);
+  in.getOfs = base::GetLe16(im + 6);
+  in.getSize = base::GetLe16(im + 8);
   in.mode = im[21];
   in.top = im[22];
   in.left = im[23];
@@ -330,7 +329,7 @@ void ShowSqzFile(std::string_view name) {
     SetWindowError(13, "Invalid PLENKO SQZ Format  found in " + shown);
   } else {
     std::size_t size = static_cast<std::size_t>(fileSize);
-    if (head[1] == 4 && !GetRecordHook) size = std::min<std::size_t>(size, std::size_t{Word(head + 2)} + Word(head + 4));
+    if (head[1] == 4 && !GetRecordHook) size = std::min<std::size_t>(size, std::size_t{base::GetLe16(head + 2)} + base::GetLe16(head + 4));
     if (LoadSqzData(handle, shown, 0, static_cast<std::uint16_t>(size), data))
       ShowSqz(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
   }
