@@ -60,6 +60,15 @@ totals = [l for l in got[-1] if l.strip() and "Depreciation" not in l and "=" no
           and "12/31/26" not in l]
 check(totals == [" " * 49 + money(posted).rjust(13) + " " * 2 + money(-posted).rjust(13)],
       f"the totals line {totals} shows the {posted:.2f} posted")
+# A second independent reader sees the same posted tables.
+import dbf
+t = dbf.Table(os.path.join(d, "ASSETS.DBF"))
+t.open(dbf.READ_ONLY)
+other = sorted(((r.account.rstrip(), r.assetno.rstrip(), round(float(r.bookvalue), 2), round(float(r.ytddepr), 2),
+                 r.periodslft) for r in t))
+t.close()
+check(other == sorted((a["ACCOUNT"], a["ASSETNO"], round(a["BOOKVALUE"], 2), round(a["YTDDEPR"], 2), a["PERIODSLFT"])
+                      for a in assets), "python3-dbf reads the posted asset table as dbfread does")
 finish("journal")
 PY
 

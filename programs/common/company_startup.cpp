@@ -81,7 +81,8 @@ constexpr ProgramEntry kPrograms[] = {
        false, nullptr},
       {Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing Fixed Assets File!  Please wait...",
        false, false, nullptr}}},
-    // depreciation-posting
+    // depreciation-posting (its journal's last page is printed before it
+    // posts, so its exit has no page left to print)
     {4, true, false, true, false, false, false, true, 0, 0, ExitSteps::Plain,
      {{Table::Master, 2, nullptr, "Indexing Fixed Assets Master...", false, true, nullptr},
       {Table::Assets, 1, nullptr, "Indexing Fixed Assets...", false, true, nullptr}}},
