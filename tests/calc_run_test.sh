@@ -84,5 +84,13 @@ for a0, a in zip(assets_before, assets):
         check(a == a0, f"a skipped asset {a['ASSETNO']} is left as it was")
 check(all(a["CURDEPR"] >= 0 for a in assets), "no calculated amount is negative")
 
+# --- An empty asset table: nothing to calculate, the period still recorded.
+e = os.path.join(work, "empty")
+make_company(e, assets=0)
+rc, _ = run(CALC, e, ["1"], "123126yyy")
+check(rc == 0, f"empty table: exit code 0 (got {rc})")
+check(open(os.path.join(e, "date.lst"), "rb").read() == b"12/31/26\r\n", "empty table: date.lst written")
+check(table(e, "ASSETS.DBF") == [], "empty table: still empty")
+
 finish("calculation runs")
 PY

@@ -176,6 +176,16 @@ TEST_F(StartUp, EachProgramOpensItsTablesInItsAreas) {
   }
 }
 
+TEST_F(StartUp, AnIndexUnderAnotherLetterCaseIsFoundNotRebuilt) {
+  EXPECT_EXIT(Start(ProgramKind::Calc, "1", "", CalcAreas), ::testing::ExitedWithCode(42), "");
+  fs::rename(dir_ / "MASTER.IND", dir_ / "master.ind");
+  fs::rename(dir_ / "ASSETS.IND", dir_ / "Assets.Ind");
+  const auto before = Files(dir_);
+  EXPECT_EXIT(Start(ProgramKind::Calc, "1", "", CalcAreas), ::testing::ExitedWithCode(42), "");
+  EXPECT_EQ(Files(dir_), before);
+  EXPECT_EQ(Slurp(Dump()).find("Indexing"), std::string::npos) << Slurp(Dump());
+}
+
 TEST_F(StartUp, RefusedStartsShowTheirBoxAndTouchNothing) {
   struct Case {
     ProgramKind kind;
