@@ -83,6 +83,14 @@ FieldRec& NeedField(std::uint8_t id) {
   return *Current_Table()->FieldPtrs[id];
 }
 
+void SetOptionBits(FieldRec& f, std::uint8_t flags) {
+  f.MayBeEmpty = flags & kMayBeEmpty;
+  f.BlankZero = flags & kBlankZero;
+  f.RightJust = flags & kRightJust;
+  f.ClearFirstKey = flags & kClearFirstKey;
+  f.AutoAdvance = flags & kAutoAdvance;
+}
+
 }  // namespace
 
 void Create_Tables(int n) {
@@ -200,11 +208,7 @@ void Field_Value(std::uint8_t id, std::uint8_t kind, void* variable, std::string
 
 void Set_Field_Options(std::uint8_t id, std::uint8_t flags, const CharSet& allowed, const CharSet& forbidden) {
   FieldRec& f = NeedField(id);
-  f.MayBeEmpty = flags & kMayBeEmpty;
-  f.BlankZero = flags & kBlankZero;
-  f.RightJust = flags & kRightJust;
-  f.ClearFirstKey = flags & kClearFirstKey;
-  f.AutoAdvance = flags & kAutoAdvance;
+  SetOptionBits(f, flags);
   if (f.FieldKind == kFieldReal && f.Decimals >= 1 && f.Decimals <= 254) f.RightJust = true;
   f.Allowed = allowed;
   f.Forbidden = forbidden;
@@ -232,11 +236,7 @@ void Check_Field_ID(std::uint8_t id) {
 
 void Apply_Field_Defaults(std::uint8_t id) {
   FieldRec& f = NeedField(id);
-  f.MayBeEmpty = DefaultOptions & kMayBeEmpty;
-  f.BlankZero = DefaultOptions & kBlankZero;
-  f.RightJust = DefaultOptions & kRightJust;
-  f.ClearFirstKey = DefaultOptions & kClearFirstKey;
-  f.AutoAdvance = DefaultOptions & kAutoAdvance;
+  SetOptionBits(f, DefaultOptions);
   f.Allowed = DefaultAllowed;
   f.Forbidden = DefaultForbidden;
   Place_Cursor(id);
