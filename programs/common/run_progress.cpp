@@ -2,10 +2,10 @@
 
 #include "programs/common/company_startup.h"
 
-// The progress window is drawn where the screen module has one.
-#if __has_include("screen/progress.h")
+// DEPR_HAS_PROGRESS: the screen module has the progress window (set by the
+// build).
+#ifdef DEPR_HAS_PROGRESS
 #include "screen/progress.h"
-#define DEPR_HAS_PROGRESS 1
 #endif
 
 namespace programs {
