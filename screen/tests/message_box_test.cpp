@@ -314,6 +314,18 @@ const ButtonCase kButtonCases[] = {
     {"Tab, F1 and other letters do nothing", {kTab, kF1, Char('q'), kEnter}, 'Y'},
 };
 
+// Every way of answering the two buttons Yes and No under "Keep it?": the box
+// shows as wanted and goes away.
+void ExpectEveryButtonCase(const std::vector<Cell>& want, const std::vector<Cell>& before) {
+  for (const ButtonCase& c : kButtonCases) {
+    SCOPED_TRACE(c.name);
+    AnswerWith(c.typed);
+    EXPECT_EQ(screen::MessageBox("Keep it?", "BUTTONS=  Yes   No "), c.result);
+    ExpectSameScreen(gSeen, want);
+    ExpectSameScreen(Snapshot(), before);
+  }
+}
+
 TEST_F(MessageBoxTest, AButtonBarOnAColourDisplay) {
   screen::SetMsgBoxColors(0, 7, 0, 7);
   // "Keep it?" under two buttons: faces " Yes   " and " No   " make a bar of
@@ -326,13 +338,7 @@ TEST_F(MessageBoxTest, AButtonBarOnAColourDisplay) {
   want.Put(39, 12, 0xDC, 0x70);  // shadow: black on the text background
   want.Text(35, 13, "\xDF\xDF\xDF\xDF\xDF", 0x70);
   want.Text(41, 12, " No ", 0x70);
-  for (const ButtonCase& c : kButtonCases) {
-    SCOPED_TRACE(c.name);
-    AnswerWith(c.typed);
-    EXPECT_EQ(screen::MessageBox("Keep it?", "BUTTONS=  Yes   No "), c.result);
-    ExpectSameScreen(gSeen, want.cells);
-    ExpectSameScreen(Snapshot(), before);
-  }
+  ExpectEveryButtonCase(want.cells, before);
 }
 
 TEST_F(MessageBoxTest, TheSelectionMovesWithItsShadow) {
@@ -367,13 +373,7 @@ TEST_F(MessageBoxTest, AButtonBarOnAMonochromeDisplayHasNoShadows) {
   want.Text(36, 10, "Keep it?", 0x70);
   want.Text(35, 12, " Yes ", 0x0F);
   want.Text(41, 12, " No ", 0x70);
-  for (const ButtonCase& c : kButtonCases) {
-    SCOPED_TRACE(c.name);
-    AnswerWith(c.typed);
-    EXPECT_EQ(screen::MessageBox("Keep it?", "BUTTONS=  Yes   No "), c.result);
-    ExpectSameScreen(gSeen, want.cells);
-    ExpectSameScreen(Snapshot(), before);
-  }
+  ExpectEveryButtonCase(want.cells, before);
 }
 
 TEST_F(MessageBoxTest, TwoLinesWithButtonsStartAtTheLeftTextColumn) {
