@@ -13,6 +13,7 @@
 #include "base/video_writes.h"
 #include "platform/clock.h"
 #include "platform/textwin.h"
+#include "screen/color_stack.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -40,18 +41,6 @@ constexpr std::uint8_t kRightKey = 77 + 128;
 
 bool gColourDisplay = true;
 std::uint16_t gSavedCursor = 0x0607;
-
-// The colours a box changes and puts back: the SAY and input colours and the
-// text attribute of the screen output.
-struct KeptColours {
-  std::uint8_t say, input, text;
-};
-KeptColours KeepColours() { return {base::SayColor, base::InputColor, platform::TextAttr()}; }
-void PutBackColours(const KeptColours& c) {
-  base::SayColor = c.say;
-  base::InputColor = c.input;
-  platform::SetTextAttr(c.text);
-}
 
 struct KeptWindow {
   int x1, y1, x2, y2, x, y;
@@ -183,25 +172,26 @@ std::uint8_t CodedColour(std::uint8_t code, std::uint8_t say) {
   }
 }
 
-// A line with colour codes from (row, col): codes 1 to 5 change the SAY colour
-// (the colour before kept), 0 goes back to the colour before the codes since
-// the line began or since the previous 0; the line's end does so too.
+// A line with colour codes from (row, col): codes 1 to 5 push the colours and
+// change the SAY colour, 0 pops what the codes pushed since the line began or
+// since the previous 0; the line's end does so too.
 void WriteCodedLine(std::string_view line, int row, int col) {
-  std::vector<std::uint8_t> kept;
+  int pushed = 0;
   for (char c : line) {
     const auto ch = static_cast<std::uint8_t>(c);
     if (ch >= 1 && ch <= 5) {
-      kept.push_back(base::SayColor);
-      base::SayColor = CodedColour(ch, base::SayColor);
+      const std::uint8_t say = CodedColour(ch, base::SayColor);
+      PushColors();
+      ++pushed;
+      base::SayColor = say;
     } else if (ch == 0) {
-      if (!kept.empty()) base::SayColor = kept.front();
-      kept.clear();
+      for (; pushed > 0; --pushed) PopColors();
     } else {
       base::FastWrite(std::string_view(&c, 1), row, col, base::SayColor);
       ++col;
     }
   }
-  if (!kept.empty()) base::SayColor = kept.front();
+  for (; pushed > 0; --pushed) PopColors();
 }
 
 void CloseOpenBox() {
@@ -294,7 +284,7 @@ std::uint8_t MessageBox(std::string_view textIn, std::string_view keysIn) {
     LastBoxRow = static_cast<std::uint8_t>(row - coordShift);
   }
 
-  const KeptColours colours = KeepColours();
+  PushColors();
   base::SayColor = base::MakeAttr(st.FrameFg, st.FrameBg);
   PushWindow(static_cast<std::uint8_t>(left - 2), static_cast<std::uint8_t>(row),
              static_cast<std::uint8_t>(left + width + 3), static_cast<std::uint8_t>(bottom + 1));
@@ -330,7 +320,7 @@ std::uint8_t MessageBox(std::string_view textIn, std::string_view keysIn) {
     platform::Window(window.x1, window.y1, window.x2, window.y2);
     if (keys[0] == '\0') platform::SetCursorShape(gSavedCursor);
     platform::GotoXY(window.x, window.y);
-    PutBackColours(colours);
+    PopColors();
     base::DbaseCoords = keptCoords;
     ++OpenBoxCount;
     st.Row = keptRow;
@@ -383,7 +373,7 @@ std::uint8_t MessageBox(std::string_view textIn, std::string_view keysIn) {
   const std::uint8_t result = UpKey(key);
   platform::SetCursorShape(gSavedCursor);
   platform::GotoXY(window.x, window.y);
-  PutBackColours(colours);
+  PopColors();
   PopWindow();
   base::DbaseCoords = keptCoords;
   st.Row = keptRow;

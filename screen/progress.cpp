@@ -15,6 +15,7 @@
 #include "engine/work_area.h"
 #include "platform/presenter.h"
 #include "platform/textwin.h"
+#include "screen/color_stack.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -80,26 +81,25 @@ std::string ScaleFor(int w) {
 }
 
 // What drawing changes and puts back: the coordinate mode, the text window
-// with the cursor in it, the cursor shape and the colours.
+// with the cursor in it, the cursor shape, and the colours (on the colour
+// stack).
 struct Kept {
   bool coords;
   int x1, y1, x2, y2, x, y;
   std::uint16_t shape;
-  std::uint8_t say, text;
 };
 Kept KeepScreenState() {
-  Kept k{base::DbaseCoords,   platform::WindowLeft(), platform::WindowTop(), platform::WindowRight(),
-         platform::WindowBottom(), platform::WhereX(),  platform::WhereY(),    platform::CursorShape(),
-         base::SayColor,      platform::TextAttr()};
+  Kept k{base::DbaseCoords,       platform::WindowLeft(), platform::WindowTop(), platform::WindowRight(),
+         platform::WindowBottom(), platform::WhereX(),     platform::WhereY(),   platform::CursorShape()};
   base::DbaseCoords = false;
+  PushColors();
   return k;
 }
 void PutBackScreenState(const Kept& k) {
+  PopColors();
   platform::Window(k.x1, k.y1, k.x2, k.y2);
   platform::GotoXY(k.x, k.y);
   platform::SetCursorShape(k.shape);
-  base::SayColor = k.say;
-  platform::SetTextAttr(k.text);
   base::DbaseCoords = k.coords;
 }
 

@@ -718,8 +718,9 @@ TEST_F(MessageBoxTest, MemoryShortageStillShowsTheBoxAndNeverCrashes) {
   EXPECT_EQ(screen::WindowStackTop(), nullptr);
   base::ErrorCode = 0;
   EXPECT_EQ(screen::MessageBox("Please wait", std::string(1, '\0')), 0);
-  EXPECT_EQ(base::ErrorCode, 217);
-  EXPECT_EQ(base::ErrorMsg, "Insufficient Memory [PushWindow]");
+  EXPECT_EQ(base::ErrorCode, 217);  // the window's push, and the colours' push and pop
+  EXPECT_EQ(screen::OpenBoxCount, 1);
+  EXPECT_EQ(platform::GetCell(35, 12) & 0xFF, 'P');
 }
 
 }  // namespace
