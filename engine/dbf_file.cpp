@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/national.h"
+#include "engine/memo_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -16,8 +17,31 @@
 namespace engine {
 namespace {
 
+// The layout of a table file.
+//
+// dBASE III (version byte 03h; 83h or 8Bh when the table has a memo file):
+//   0        version
+//   1-3      date of the last update: year - 1900, month, day
+//   4-7      record count
+//   8-9      header length: 32 + 32 per field + 1 (the 0Dh end of the fields)
+//   10-11    record length, the deletion byte included
+//   12-31    not used here
+//   32-...   one 32-byte descriptor per field: name 0-10 (zero-filled),
+//            type 11, width 16, decimals 17; then 0Dh
+// dBASE II (version byte 02h):
+//   1-2      record count
+//   3-5      date of the last update: month, day, year - 1900
+//   6-7      record length
+//   8-...    one 16-byte descriptor per field: name 0-10, type 11, width 12,
+//            decimals 15; then 0Dh; the header is always 521 bytes
+// The records follow the header, each starting with its deletion byte (blank,
+// or * when deleted), and the file ends with one 1Ah.
 constexpr std::size_t kHeaderBlock = 4130;  // 32 + 128 x 32 + 2
 constexpr std::uint16_t kDbaseTwoHeaderLen = 521;
+constexpr std::size_t kFixedLen = 32, kDbaseTwoFixedLen = 8;
+constexpr std::size_t kDescriptorLen = 32, kDbaseTwoDescriptorLen = 16;
+constexpr std::size_t kFieldNameLen = 10;
+constexpr std::uint8_t kFieldsEnd = 0x0D;
 constexpr std::uint8_t kEofMark = 0x1A;
 
 std::string TwoDigits(int n) {
@@ -43,10 +67,6 @@ bool ValidWidth(const FieldDescriptor& f) {
 
 bool DeletionByte(std::uint8_t b) { return b == ' ' || b == '*'; }
 
-std::int64_t RecordPos(const WorkArea& a, std::int64_t n) {
-  return static_cast<std::int64_t>(a.HeaderLen) + (n - 1) * static_cast<std::int64_t>(a.RecLen);
-}
-
 // Closes the half-opened file and raises the error.
 void RefuseOpen(WorkArea& a, std::uint16_t code, const std::string& msg) {
   platform::FileClose(a.File);
@@ -69,6 +89,68 @@ int WriteEofMark(WorkArea& a) {
 std::uint8_t spinnerCounter = 0;
 
 }  // namespace
+
+DbfHeader DecodeDbfHeader(const std::uint8_t* in) {
+  DbfHeader h;
+  h.Version = in[0];
+  if (h.Version == 0x02) {
+    h.Count = base::GetLe16(in + 1);
+    h.Month = in[3];
+    h.Day = in[4];
+    h.Year = in[5];
+    h.RecLen = base::GetLe16(in + 6);
+    h.HeaderLen = kDbaseTwoHeaderLen;
+  } else {
+    h.Year = in[1];
+    h.Month = in[2];
+    h.Day = in[3];
+    h.Count = base::GetLeInt32(in + 4);
+    h.HeaderLen = base::GetLe16(in + 8);
+    h.RecLen = base::GetLe16(in + 10);
+  }
+  return h;
+}
+
+void EncodeDbfHeader(const DbfHeader& h, std::uint8_t* out) {
+  out[0] = h.Version;
+  if (h.Version == 0x02) {
+    base::PutLe16(out + 1, static_cast<std::uint16_t>(h.Count));
+    out[3] = h.Month;
+    out[4] = h.Day;
+    out[5] = h.Year;
+    base::PutLe16(out + 6, h.RecLen);
+  } else {
+    out[1] = h.Year;
+    out[2] = h.Month;
+    out[3] = h.Day;
+    base::PutLeInt32(out + 4, h.Count);
+    base::PutLe16(out + 8, h.HeaderLen);
+    base::PutLe16(out + 10, h.RecLen);
+  }
+}
+
+FieldDescriptor DecodeFieldDescriptor(const std::uint8_t* in, bool dbaseTwo) {
+  FieldDescriptor f;
+  std::size_t n = 0;
+  while (n < kFieldNameLen && in[n] != 0) ++n;
+  f.Name.assign(reinterpret_cast<const char*>(in), n);
+  f.Type = static_cast<char>(in[11]);
+  f.Len = dbaseTwo ? in[12] : in[16];
+  f.Dec = dbaseTwo ? in[15] : in[17];
+  return f;
+}
+
+void EncodeFieldDescriptor(const FieldDescriptor& f, std::uint8_t* out) {
+  std::memset(out, 0, kDescriptorLen);
+  std::memcpy(out, f.Name.data(), std::min(f.Name.size(), kFieldNameLen));
+  out[11] = static_cast<std::uint8_t>(f.Type);
+  out[16] = f.Len;
+  out[17] = f.Dec;
+}
+
+std::int64_t RecordPos(const WorkArea& a, std::int64_t n) {
+  return static_cast<std::int64_t>(a.HeaderLen) + (n - 1) * static_cast<std::int64_t>(a.RecLen);
+}
 
 void SpinnerStep() {
   if (!SpinnerOn) return;
@@ -109,28 +191,31 @@ void OpenDbf(WorkArea& a) {
   const std::string notDbase = a.Path + " is not a dBASE database.";
   std::uint8_t version = got > 0 ? block[0] : 0;
   std::size_t descStart, descStep, limit;
+  // The block is read whole and zero-filled, so its first bytes decode even
+  // from a short file; a short header is refused before they are used.
+  const DbfHeader h = DecodeDbfHeader(block.data());
   if (version == 0x02) {
     a.DbaseTwo = true;
     a.HasMemo = false;
-    a.HeaderLen = kDbaseTwoHeaderLen;
+    a.HeaderLen = h.HeaderLen;
     if (got < a.HeaderLen) return RefuseOpen(a, 210, notDbase);
-    a.LastUpdate = TwoDigits(block[3]) + "/" + TwoDigits(block[4]) + "/" + TwoDigits(block[5]);
-    a.Count = base::GetLe16(block.data() + 1);
-    a.RecLen = base::GetLe16(block.data() + 6);
-    descStart = 8;
-    descStep = 16;
+    a.LastUpdate = TwoDigits(h.Month) + "/" + TwoDigits(h.Day) + "/" + TwoDigits(h.Year);
+    a.Count = h.Count;
+    a.RecLen = h.RecLen;
+    descStart = kDbaseTwoFixedLen;
+    descStep = kDbaseTwoDescriptorLen;
     limit = a.HeaderLen;
   } else if (version == 0x03 || version == 0x83 || version == 0x8B) {
     a.DbaseTwo = false;
     a.HasMemo = version != 0x03;
-    if (got < 32) return RefuseOpen(a, 210, notDbase);
-    a.LastUpdate = TwoDigits(block[2]) + "/" + TwoDigits(block[3]) + "/" + TwoDigits(block[1]);
-    a.Count = base::GetLeInt32(block.data() + 4);
-    a.HeaderLen = base::GetLe16(block.data() + 8);
+    if (got < kFixedLen) return RefuseOpen(a, 210, notDbase);
+    a.LastUpdate = TwoDigits(h.Month) + "/" + TwoDigits(h.Day) + "/" + TwoDigits(h.Year);
+    a.Count = h.Count;
+    a.HeaderLen = h.HeaderLen;
     if (got < a.HeaderLen) return RefuseOpen(a, 210, notDbase);
-    a.RecLen = base::GetLe16(block.data() + 10);
-    descStart = 32;
-    descStep = 32;
+    a.RecLen = h.RecLen;
+    descStart = kFixedLen;
+    descStep = kDescriptorLen;
     limit = std::min<std::size_t>(got, a.HeaderLen);
   } else {
     return RefuseOpen(a, 210, notDbase);
@@ -138,26 +223,19 @@ void OpenDbf(WorkArea& a) {
   if (platform::MaxAvail() <= a.RecLen) return RefuseOpen(a, 217, "Not enough memory to open " + a.Path);
   a.RecBuf.assign(a.RecLen, ' ');
   a.State = 1;
-  std::memcpy(a.Header, block.data(), 32);
+  std::memcpy(a.Header, block.data(), kFixedLen);
 
   a.Fields.clear();
   std::size_t pos = descStart;
   std::uint32_t offset = 1;
   bool terminated = false;
   while (pos < limit) {
-    if (block[pos] == 0x0D) {
+    if (block[pos] == kFieldsEnd) {
       terminated = true;
       break;
     }
     if (pos + descStep > limit) break;
-    const std::uint8_t* d = block.data() + pos;
-    FieldDescriptor f;
-    std::size_t n = 0;
-    while (n < 10 && d[n] != 0) ++n;
-    f.Name.assign(reinterpret_cast<const char*>(d), n);
-    f.Type = static_cast<char>(d[11]);
-    f.Len = a.DbaseTwo ? d[12] : d[16];
-    f.Dec = a.DbaseTwo ? d[15] : d[17];
+    FieldDescriptor f = DecodeFieldDescriptor(block.data() + pos, a.DbaseTwo);
     f.Offset = static_cast<std::uint16_t>(offset);
     if (!ValidType(f.Type)) {
       return RefuseOpen(a, 211, "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + a.Path +
@@ -274,17 +352,12 @@ bool AppendDbfRecord(WorkArea& a) { return PutDbfRecord(a, a.Count + 1); }
 void UpdateDbfHeader(WorkArea& a) {
   platform::DateTime now = platform::Now();
   auto year = static_cast<std::uint8_t>(std::clamp(now.year - 1900, 0, 255));
-  if (a.DbaseTwo) {
-    a.Header[5] = year;
-    a.Header[3] = static_cast<std::uint8_t>(now.month);
-    a.Header[4] = static_cast<std::uint8_t>(now.day);
-    base::PutLe16(a.Header + 1, static_cast<std::uint16_t>(a.Count));
-  } else {
-    a.Header[1] = year;
-    a.Header[2] = static_cast<std::uint8_t>(now.month);
-    a.Header[3] = static_cast<std::uint8_t>(now.day);
-    base::PutLeInt32(a.Header + 4, a.Count);
-  }
+  DbfHeader h = DecodeDbfHeader(a.Header);
+  h.Year = year;
+  h.Month = static_cast<std::uint8_t>(now.month);
+  h.Day = static_cast<std::uint8_t>(now.day);
+  h.Count = a.Count;
+  EncodeDbfHeader(h, a.Header);
   a.LastUpdate = TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(year);
   int rc = platform::FileWriteAt(a.File, 0, a.Header, 8);
   if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), std::string(base::ErrorMsg));
@@ -332,10 +405,9 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
     return;
   }
   std::vector<std::uint8_t> block(kHeaderBlock, 0);
-  std::uint16_t headerLen = static_cast<std::uint16_t>(32 * (count + 1));
-  block[headerLen] = 0x0D;
+  std::uint16_t headerLen = static_cast<std::uint16_t>(kFixedLen + kDescriptorLen * count);
+  block[headerLen] = kFieldsEnd;
   headerLen = static_cast<std::uint16_t>(headerLen + 1);
-  base::PutLe16(block.data() + 8, headerLen);
   std::uint32_t recLen = 1;
   bool memo = false;
   std::string path = base::DefaultExt(name, "DBF");
@@ -343,7 +415,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
     FieldDescriptor& f = fields[i];
     for (char& c : f.Name)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (f.Name.size() > 10) f.Name.resize(10);
+    if (f.Name.size() > kFieldNameLen) f.Name.resize(kFieldNameLen);
     if (f.Type >= 'a' && f.Type <= 'z') f.Type = static_cast<char>(f.Type - 'a' + 'A');
     if (!ValidType(f.Type)) {
       SetDbfError(211, "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + path +
@@ -354,17 +426,16 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
     if (f.Type == 'M') f.Len = 10;
     if (f.Type == 'D') f.Len = 8;
     if (f.Type != 'N' && f.Type != 'F') f.Dec = 0;
-    std::uint8_t* d = block.data() + 32 * (i + 1);
-    std::memcpy(d, f.Name.data(), f.Name.size());
-    d[11] = static_cast<std::uint8_t>(f.Type);
-    d[16] = f.Len;
-    d[17] = f.Dec;
+    EncodeFieldDescriptor(f, block.data() + kFixedLen + kDescriptorLen * i);
     f.Offset = static_cast<std::uint16_t>(recLen);
     recLen += f.Len;
     if (f.Type == 'M') memo = true;
   }
-  block[0] = memo ? 0x83 : 0x03;
-  base::PutLe16(block.data() + 10, static_cast<std::uint16_t>(recLen));
+  DbfHeader head;
+  head.Version = memo ? 0x83 : 0x03;
+  head.HeaderLen = headerLen;
+  head.RecLen = static_cast<std::uint16_t>(recLen);
+  EncodeDbfHeader(head, block.data());
 
   a = WorkArea();
   a.Path = platform::ResolvePath(path);
@@ -394,7 +465,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   a.HasMemo = memo;
   a.State = 3;
   a.Count = 0;
-  std::memcpy(a.Header, block.data(), 32);
+  std::memcpy(a.Header, block.data(), kFixedLen);
   if (platform::MaxAvail() <= recLen + count * 16u) {
     platform::FileClose(a.File);
     a.File = -1;
@@ -416,9 +487,8 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
     SetDbfError(static_cast<std::uint16_t>(rc), "Cannot create memo file " + memoName + " [CreateDbf]");
     return;
   }
-  std::uint8_t memoBlock[513] = {};
-  memoBlock[0] = 1;
-  memoBlock[512] = kEofMark;
+  std::uint8_t memoBlock[NewMemoFileSize];
+  NewMemoFileImage(memoBlock);
   rc = platform::FileWrite(h, memoBlock, sizeof memoBlock);
   int closeRc = platform::FileClose(h);
   if (rc == 0) rc = closeRc;

@@ -11,6 +11,33 @@
 
 namespace engine {
 
+// The fixed part of a table's header. dBASE III files (version 03h, 83h or 8Bh
+// with a memo file) keep it in bytes 0 to 11; dBASE II files (version 02h)
+// keep the count, date and record length in bytes 1 to 7 and always have a
+// header of 521 bytes.
+struct DbfHeader {
+  std::uint8_t Version = 0x03;
+  std::uint8_t Year = 0;  // years since 1900
+  std::uint8_t Month = 0;
+  std::uint8_t Day = 0;
+  std::int32_t Count = 0;       // 16 bits in a dBASE II file
+  std::uint16_t HeaderLen = 0;  // not stored in a dBASE II file
+  std::uint16_t RecLen = 0;
+};
+
+// Reads and writes the fixed part of a header image; bytes not named in
+// DbfHeader are left as they are.
+DbfHeader DecodeDbfHeader(const std::uint8_t* in);
+void EncodeDbfHeader(const DbfHeader& h, std::uint8_t* out);
+// Reads one field descriptor (32 bytes, or 16 in a dBASE II file); Offset is
+// left 0. Writes one of 32 bytes for a dBASE III file.
+FieldDescriptor DecodeFieldDescriptor(const std::uint8_t* in, bool dbaseTwo);
+void EncodeFieldDescriptor(const FieldDescriptor& f, std::uint8_t* out);
+
+// The byte offset of record n in the table's file (n = Count + 1: where the
+// end mark goes).
+std::int64_t RecordPos(const WorkArea& area, std::int64_t n);
+
 // Opens area.Path (default extension DBF) and fills area from its header.
 void OpenDbf(WorkArea& area);
 // Creates the empty table name with fields (names and types upper-cased, L, M

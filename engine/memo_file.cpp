@@ -70,11 +70,16 @@ void CloseMemoFile() {
   if (rc != 0) SetMemoError(static_cast<std::uint16_t>(rc), rec->Name + " [USE, CloseDatabases]");
 }
 
+void NewMemoFileImage(std::uint8_t* out) {
+  std::memset(out, 0, NewMemoFileSize);
+  base::PutLe32(out, 1);
+  out[MemoBlockSize] = 0x1A;
+}
+
 void CreateMemoFile(const std::string& tableName) {
   std::string name = MemoNameFor(tableName);
-  unsigned char bytes[NewMemoFileSize] = {};
-  bytes[0] = 1;
-  bytes[512] = 0x1A;
+  std::uint8_t bytes[NewMemoFileSize];
+  NewMemoFileImage(bytes);
   int handle = -1;
   int rc = platform::FileCreate(name, handle);
   if (rc == 0) {

@@ -34,6 +34,9 @@ std::string MemoFileName();
 void OpenMemoFile(const std::string& tableName);
 void CloseMemoFile();
 void CreateMemoFile(const std::string& tableName);
+// The whole of a new, empty memo file: block 0 naming block 1 as the next
+// free one, then the end mark.
+void NewMemoFileImage(std::uint8_t* out /* NewMemoFileSize */);
 // True, after error 1019, when the current area has no memo file.
 bool CheckMemoField(const std::string& routine);
 

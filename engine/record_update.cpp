@@ -247,7 +247,7 @@ void DeleteRec() {
 void WriteDeleteFlag(WorkArea& a, std::int32_t n) {
   // Only an existing record has a deletion byte to write.
   if (n < 1 || n > a.Count || a.RecBuf.empty()) return;
-  std::int64_t pos = static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(n - 1) * a.RecLen;
+  std::int64_t pos = RecordPos(a, n);
   int rc = platform::FileWriteAt(a.File, pos, a.RecBuf.data(), 1);
   if (rc != 0) {
     SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [DeleteRec/RecallRec]");
@@ -278,7 +278,7 @@ void Pack() {
   const bool indexed = AreaIndexed();
   PackGuard guard(a);
   const std::int32_t count = a.Count, current = a.RecNo;
-  const std::int64_t recordsEnd = static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(count) * a.RecLen;
+  const std::int64_t recordsEnd = RecordPos(a, std::int64_t{count} + 1);
   PackWork work(TableFile(a.Path));
   int rc = work.Create(a);
   std::int32_t kept = 0;

@@ -76,7 +76,7 @@ void CopyRecord(const WorkArea& src, const std::vector<FieldPlace>& from, WorkAr
 }
 
 std::int64_t FieldPos(const WorkArea& a, std::int32_t n, std::uint8_t field) {
-  std::int64_t pos = static_cast<std::int64_t>(a.HeaderLen) + static_cast<std::int64_t>(n - 1) * a.RecLen;
+  std::int64_t pos = RecordPos(a, n);
   if (field > 0) pos += a.Fields[field - 1].Offset;
   return pos;
 }

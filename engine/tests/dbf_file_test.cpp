@@ -370,4 +370,63 @@ TEST_F(DbfFileTest, FlushOnCommitsWithoutChangingTheFile) {
   EXPECT_EQ(ReadBytes(path).size(), 129u + 6 * 24 + 1);
 }
 
+// Header images laid out by hand, byte for byte as the file keeps them.
+TEST(DbfHeaderImage, DecodesBothVersionsAndWritesOnlyItsOwnBytes) {
+  std::uint8_t three[32];
+  std::memset(three, 0xEE, sizeof three);
+  const std::uint8_t fixed3[12] = {0x83, 126, 12, 27, 0x10, 0x27, 0, 0, 0x61, 0, 0x2A, 0};
+  std::memcpy(three, fixed3, sizeof fixed3);
+  engine::DbfHeader h = engine::DecodeDbfHeader(three);
+  EXPECT_EQ(h.Version, 0x83);
+  EXPECT_EQ(h.Year, 126);
+  EXPECT_EQ(h.Month, 12);
+  EXPECT_EQ(h.Day, 27);
+  EXPECT_EQ(h.Count, 10000);
+  EXPECT_EQ(h.HeaderLen, 97);
+  EXPECT_EQ(h.RecLen, 42);
+  std::uint8_t out[32];
+  std::memset(out, 0xEE, sizeof out);
+  engine::EncodeDbfHeader(h, out);
+  EXPECT_EQ(0, std::memcmp(out, three, sizeof out));
+
+  std::uint8_t two[16];
+  std::memset(two, 0xEE, sizeof two);
+  const std::uint8_t fixed2[8] = {0x02, 0x2C, 0x01, 7, 4, 88, 0x15, 0};
+  std::memcpy(two, fixed2, sizeof fixed2);
+  h = engine::DecodeDbfHeader(two);
+  EXPECT_EQ(h.Count, 300);
+  EXPECT_EQ(h.Month, 7);
+  EXPECT_EQ(h.Day, 4);
+  EXPECT_EQ(h.Year, 88);
+  EXPECT_EQ(h.RecLen, 21);
+  EXPECT_EQ(h.HeaderLen, 521);
+  std::memset(out, 0xEE, sizeof out);
+  engine::EncodeDbfHeader(h, out);
+  EXPECT_EQ(0, std::memcmp(out, two, sizeof two));
+}
+
+TEST(DbfHeaderImage, FieldDescriptors) {
+  std::uint8_t d[32] = {'A', 'M', 'O', 'U', 'N', 'T', 0, 0, 0, 0, 0, 'N'};
+  d[16] = 12;
+  d[17] = 2;
+  engine::FieldDescriptor f = engine::DecodeFieldDescriptor(d, false);
+  EXPECT_EQ(f.Name, "AMOUNT");
+  EXPECT_EQ(f.Type, 'N');
+  EXPECT_EQ(f.Len, 12);
+  EXPECT_EQ(f.Dec, 2);
+  std::uint8_t out[32];
+  std::memset(out, 0xEE, sizeof out);
+  engine::EncodeFieldDescriptor(f, out);
+  EXPECT_EQ(0, std::memcmp(out, d, sizeof d));
+
+  // A name of all ten characters has no zero after it; dBASE II keeps the
+  // width in byte 12 and the decimals in byte 15.
+  std::uint8_t d2[16] = {'D', 'E', 'S', 'C', 'R', 'I', 'P', 'T', 'I', 'O', 'X', 'C', 30, 0, 0, 0};
+  f = engine::DecodeFieldDescriptor(d2, true);
+  EXPECT_EQ(f.Name, "DESCRIPTIO");
+  EXPECT_EQ(f.Type, 'C');
+  EXPECT_EQ(f.Len, 30);
+  EXPECT_EQ(f.Dec, 0);
+}
+
 }  // namespace
