@@ -1,12 +1,15 @@
 // make_company: writes a sample company into a directory.
 //
-//   make_company <dir> [--assets N]
+//   make_company <dir> [--assets N] [--history N]
 //
 // CONFIG.DBF with two companies; for each, an account master with an account
 // of every depreciation method and every periods-per-year value, an asset
-// table (notes empty; the memo file beside it) and an empty history table;
-// and SELECTION.SQZ, the depreciation report's selection screen.
-// Company 1 gets N assets (36 unless given), company 2 a handful.
+// table (notes empty; the memo file beside it) and a history table; and
+// SELECTION.SQZ, the depreciation report's selection screen.
+// Company 1 gets N assets (36 unless given), company 2 a handful. The history
+// tables are empty unless --history N gives company 1 N retired assets (every
+// method, some in their final period, some with notes, the 5th with a note of
+// 60 lines, one price too wide for the screen, one deleted record).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,8 @@
 #include "base/errors.h"
 #include "base/national.h"
 #include "engine/dbf_file.h"
+#include "engine/memo_copy.h"
+#include "engine/memo_init.h"
 #include "engine/record_update.h"
 #include "engine/table_use.h"
 #include "engine/work_area.h"
@@ -138,11 +143,71 @@ void WriteAssets(const std::string& path, int count) {
   engine::USE("", nullptr, 0);
 }
 
+// Retired assets: book values at or below zero, or part-depreciated ones of
+// every method; notes on every third; a 60-line note on the 5th; the 7th
+// has a price too wide for 13 places; the 10th is deleted.
+void WriteHistory(const std::string& path, int count) {
+  CreateTable(path, programs::kAssetFields);
+  if (count == 0) return;
+  programs::AssetRecord r;
+  OpenWith(path, r);
+  const std::vector<Account> accounts = Accounts();
+  for (int i = 0; i < count; ++i) {
+    const int acct = (i * 7) % static_cast<int>(accounts.size());
+    const Account& a = accounts[acct];
+    double price = 1000.0 + (i * 4391 % 90000) + (i % 100) / 100.0;
+    if (i == 6) price = 987654321.09;
+    r = programs::AssetRecord();
+    r.AssetAccount = RightJustified(std::to_string(acct + 1), 2);
+    // Numbers of one to five characters, left-aligned as typed, with or
+    // without the added digit.
+    const std::string number = std::to_string(7 + i * 13);
+    r.AssetNumber = (number + "     ").substr(0, 5) + (i % 3 == 0 ? "2" : " ");
+    r.Description = "Retired item #" + std::to_string(i + 1);
+    r.SerialNumber = "HS-" + std::to_string(5000 + i);
+    r.Location = i % 2 ? "Plant 1" : "Scrap yard";
+    r.OtherInfo = i % 4 == 0 ? "Sold for parts" : "";
+    r.TotUnitsYield = a.method == 2 ? 20000 + 1000 * (i % 9) : 0;
+    r.YieldUnitsPer = a.method == 2 ? 250 * (1 + i % 4) : 0;
+    r.PurchaseDate = Mdy(1 + i % 12, 1 + i % 28, 2001 + i % 20);
+    r.PurchasePrice = price;
+    r.ResidualValue = a.method == 0 ? 0.0 : static_cast<double>(static_cast<long>(price / 20));
+    // Every 8th was never depreciated (book value = price), every 5th ended
+    // below zero, the others at zero or part-way for units of production.
+    double book = 0.0;
+    if (i % 8 == 3) book = price;
+    else if (i % 5 == 2) book = -12.34;
+    else if (a.method == 2) book = static_cast<double>(static_cast<long>(price / 3)) + 0.5;
+    r.BookValue = book;
+    r.LastDepreciationDate = i % 8 == 3 ? programs::kBlankDate : Mdy(1 + (i + 5) % 12, 28, 2020 + i % 6);
+    r.YTDDepreciation = static_cast<double>(i % 50) * 10.25;
+    r.LastYrsDepreciation = static_cast<double>(i % 30) * 100.5;
+    r.PeriodsLeft = i % 6 == 1 ? 1 : i % 4;
+    r.CurrentDate = programs::kBlankDate;
+    r.CurrentDepr = 0.0;
+    r.UnitRate = a.method == 2 ? 0.75 + (i % 5) * 0.25 : 0.0;
+    std::string note;
+    if (i == 4) {
+      for (int line = 1; line <= 60; ++line)
+        note += "Line " + std::to_string(line) + " of the retirement note: disposal, sale and write-off." +
+                (line < 60 ? "\r\n" : "");
+    } else if (i % 3 == 0) {
+      note = "Retired on schedule (item " + std::to_string(i + 1) + ").";
+    }
+    r.Notes = note.empty() ? 0 : engine::WriteMemoString(note);
+    if (base::ErrorCode != 0) Fail("writing a note into " + path);
+    AppendOrFail(path);
+    if (i == 9) engine::DeleteRec();
+  }
+  engine::USE("", nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string dir;
   long assets = 36;
+  long history = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--assets" && i + 1 < argc) {
@@ -152,15 +217,22 @@ int main(int argc, char** argv) {
         std::cerr << "make_company: --assets wants a number from 0 to 10000000\n";
         return 2;
       }
+    } else if (arg == "--history" && i + 1 < argc) {
+      char* end = nullptr;
+      history = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || history < 0 || history > 1000000) {
+        std::cerr << "make_company: --history wants a number from 0 to 1000000\n";
+        return 2;
+      }
     } else if (dir.empty() && arg.rfind("--", 0) != 0) {
       dir = arg;
     } else {
-      std::cerr << "usage: make_company <dir> [--assets N]\n";
+      std::cerr << "usage: make_company <dir> [--assets N] [--history N]\n";
       return 2;
     }
   }
   if (dir.empty()) {
-    std::cerr << "usage: make_company <dir> [--assets N]\n";
+    std::cerr << "usage: make_company <dir> [--assets N] [--history N]\n";
     return 2;
   }
   std::error_code ec;
@@ -171,6 +243,7 @@ int main(int argc, char** argv) {
   }
   base::BaseSupportInit();
   engine::TableEngineInit();
+  engine::MemoInit();
   base::ShowErrors = false;
   base::DateFormat = 0;  // the images below are written month first
   base::CenturyOn = false;
@@ -182,9 +255,10 @@ int main(int argc, char** argv) {
     const char* history;
     const char* fiscalEnd;
     long count;
+    long retired;
   } companies[] = {
-      {"Sample Manufacturing Co.", "MASTER", "ASSETS", "HISTORY", "12/31/26", assets},
-      {"Sample Services Ltd.", "MASTER2", "ASSETS2", "HISTORY2", "06/30/27", assets < 6 ? assets : 6},
+      {"Sample Manufacturing Co.", "MASTER", "ASSETS", "HISTORY", "12/31/26", assets, history},
+      {"Sample Services Ltd.", "MASTER2", "ASSETS2", "HISTORY2", "06/30/27", assets < 6 ? assets : 6, 0},
   };
   const std::string base = dir + "/";
   CreateTable(base + "CONFIG.DBF", programs::kConfigFields);
@@ -203,7 +277,7 @@ int main(int argc, char** argv) {
   for (const Company& co : companies) {
     WriteMaster(base + co.master + ".DBF");
     WriteAssets(base + co.assets + ".DBF", static_cast<int>(co.count));
-    WriteAssets(base + co.history + ".DBF", 0);
+    WriteHistory(base + co.history + ".DBF", static_cast<int>(co.retired));
   }
   engine::CloseDatabases();
   int handle = -1;

@@ -18,6 +18,7 @@
 #include "engine/memo_init.h"
 #include "engine/navigation.h"
 #include "engine/record_update.h"
+#include "engine/table_copy.h"
 #include "engine/table_use.h"
 #include "engine/work_area.h"
 #include "platform/textwin.h"
@@ -55,6 +56,9 @@ struct TableEntry {
   bool BlankLineFirst = false;        // an empty line before it
   bool Spinner = false;               // the busy spinner while it is built
   const char* Role = nullptr;         // CheckCorrupt's role (errors not shown)
+  bool TopOfPrevious = false;         // GoTop in the area current before it opens
+  const char* CopyName = nullptr;     // copied whole under this name before its index
+                                      // opens (a failure stays in the error state)
 };
 
 enum class ExitSteps : std::uint8_t { Plain, Eject, Pack };
@@ -100,7 +104,7 @@ constexpr ProgramEntry kPrograms[] = {
      {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", false, true,
        "Master"},
       {Table::History, 1, "Fixed Asset History Not Found...Press ESC",
-       "Indexing Fixed Assets History!  Please wait...", false, false, "Assets"}}},
+       "Indexing Fixed Assets History!  Please wait...", false, false, "Assets", true, "chgdasst"}}},
 };
 
 // e1..e9: the two colour sets of a colour display, and the monochrome one.
@@ -181,11 +185,18 @@ void OpenTable(const TableEntry& t) {
   TableTarget target = TargetOf(t.Which);
   const std::string& name = *target.Base;
   if (t.MissingBox != nullptr && (name.empty() || !base::FileExists(name + ".DBF"))) EscBoxAndEnd(t.MissingBox);
+  if (t.TopOfPrevious) engine::GoTop();
   engine::Select(t.Area);
   engine::USE(name, target.Image, target.Size);
   if (p.ErrorsOff) {
     CheckCorrupt("dbf", t.Role ? t.Role : "");
     StopOnOpenError();
+  }
+  if (t.CopyName != nullptr) {
+    // The copy's failure (a target open elsewhere, a full disk) stays in
+    // the error state unreported; building or opening the index below
+    // starts from a clear error code.
+    engine::CopyTo(t.CopyName, nullptr);
   }
   const std::string index = name + ".IND";
   if (!base::FileExists(index)) {
