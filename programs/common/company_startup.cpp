@@ -260,7 +260,12 @@ void SetupProgram(int argc, char** argv) {
   if (p.ColorsFirst && !gColorsChosen) ChooseColors();
   if (!base::FileExists("CONFIG.DBF")) EscBoxAndEnd("CONFIG File Not Found...Press ESC");
   engine::Select(p.ConfigArea);
+  // CONFIG.DBF is only read: opened for reading it takes no writer's lock, so
+  // programs started for other companies do not refuse each other.
+  const platform::OpenMode mode = engine::FileOpenMode;
+  engine::FileOpenMode = platform::OpenMode::Read;
   engine::USE("CONFIG", &Config, sizeof Config);
+  engine::FileOpenMode = mode;
   StopOnOpenError();
   if (p.CommandLineFirst) ReadCommandLine();
   if (p.DeletedFirst) engine::Set_Deleted_On();

@@ -19,6 +19,7 @@
 #include "engine/index_orders.h"
 #include "engine/navigation.h"
 #include "engine/work_area.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
 #include "programs/common/asset_depreciation.h"
@@ -260,3 +261,14 @@ TEST_F(StartUp, DamagedTablesStopBeforeAnythingChanges) {
 }
 
 }  // namespace
+
+// CONFIG.DBF is only read: a program started while another one writes the
+// table (here: holds its writer's lock) still gets through its start-up.
+TEST_F(StartUp, ConfigWrittenByAnotherProgramDoesNotStopTheStart) {
+  int handle = -1;
+  ASSERT_EQ(platform::FileOpen((dir_ / "CONFIG.DBF").string(), platform::OpenMode::ReadWrite, handle), 0);
+  ASSERT_EQ(platform::FileLockExclusive(handle), 0);
+  EXPECT_EXIT(Start(ProgramKind::Posting, "1", "", PostingAreas), ::testing::ExitedWithCode(42), "");
+  EXPECT_EXIT(Start(ProgramKind::Calc, "1", "", CalcAreas), ::testing::ExitedWithCode(42), "");
+  platform::FileClose(handle);
+}
