@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The period-end cycle in a real terminal (tmux, 80x25), as a bookkeeper runs
 # it: the README's sample-company command makes the sample company, runs the
-# calculation (the period typed, three questions answered) and the posting,
-# and says where the journal went; the journal is checked line by line
+# calculation (the period typed, three questions answered), the posting and
+# the history browser (left with F3), and says where the journal went; the journal is checked line by line
 # against the tables read back with dbfread, its totals against the amounts
 # posted. A second posting posts nothing. Then the bad starts: no company
 # number, "9", "2x", CONFIG.DBF missing, the asset table missing (with and
@@ -36,6 +36,15 @@ step "Enter Period Ending Date for Depreciation MM/DD/YY" "123126"
 step "Are You sure this is the correct date? Y/N" "y"
 step "Has Depreciation been Posted from last period?" "y"
 step "Are You Sure??!!!????" "y"
+# The cycle ends in the history browser: the sample's history is empty, so
+# PgDn shows nothing; F3 ends it.
+if wait_for_screen "Fixed Asset History"; then
+  T send-keys -t main:cycle NPage
+  sleep 0.3
+  T send-keys -t main:cycle F3
+else
+  fail "the cycle did not end in the history browser"
+fi
 wait_for_screen "the general journal went to LPT1:" || fail "no word of where the journal went"
 T capture-pane -p -t main:cycle | grep -qF "  $work/sample/LPT1.PRN" || fail "the journal's file is not named"
 [ "$(wait_status "$work/cycle.status")" = 0 ] || fail "the sample run did not end with status 0"
