@@ -333,24 +333,6 @@ std::int32_t EndRec(IndexControl& idx, bool leftward) {
   IndexError(254, "Failure during key sort for " + idx.Name + ". [Index_On/MakeIndex]");
 }
 
-// The new tree's temporary file: erased unless it replaced the index.
-struct TempFile {
-  std::string& name = BuildTempName;
-  int& handle = BuildTempHandle;
-  bool done = false;
-  ~TempFile() {
-    if (handle >= 0) platform::FileClose(handle);
-    if (!done && !name.empty()) platform::FileErase(name);
-    handle = -1;
-    name.clear();
-  }
-};
-
-struct SignalHold {
-  SignalHold() { platform::HoldSignals(); }
-  ~SignalHold() { platform::ReleaseSignals(); }
-};
-
 // Puts the table back on its record at the end of a build. Going there
 // clears the error state, so a build that failed keeps its own error.
 struct GoBack {
@@ -384,15 +366,12 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
   if (platform::FileExists(nm.DiskPath) && platform::IsReadOnly(nm.DiskPath))
     IndexError(5, "Error creating index file: " + nm.Name);
 
-  SignalHold hold;  // a signal waits until the index is whole again
+  platform::SignalHold hold;  // a signal waits until the index is whole again
   Restore<bool> building(IndexBuildInProgress, true);
-  TempFile tmp;
-  int rc = platform::CreateWorkFile(nm.DiskPath, tmp.name, tmp.handle);
-  if (rc != 0) {
-    tmp.name.clear();
-    tmp.handle = -1;
-    IndexError(static_cast<std::uint16_t>(rc), "Error creating index file: " + nm.Name);
-  }
+  // The new tree's work file: erased unless it replaced the index.
+  platform::WorkFileGuard tmp(BuildTempName, BuildTempHandle);
+  int rc = tmp.Create(nm.DiskPath);
+  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error creating index file: " + nm.Name);
 
   IndexControl ctl;
   ctl.Handle = tmp.handle;
@@ -438,7 +417,7 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
   if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error closing index file: " + nm.Name);
   rc = platform::FileRename(tmp.name, nm.DiskPath);
   if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error creating index file: " + nm.Name);
-  tmp.done = true;
+  tmp.Keep();
 }
 
 }  // namespace

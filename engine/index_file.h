@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/hooks.h"
+#include "base/scope_restore.h"
 
 namespace engine {
 
@@ -156,17 +157,7 @@ void IndexEntryVoid(F&& body) {
   }
 }
 
-// Puts a module variable back on every way out of a scope.
-template <class T>
-struct Restore {
-  T& ref;
-  T saved;
-  explicit Restore(T& r) : ref(r), saved(r) {}
-  Restore(T& r, T value) : ref(r), saved(r) { r = value; }
-  ~Restore() { ref = saved; }
-  Restore(const Restore&) = delete;
-  Restore& operator=(const Restore&) = delete;
-};
+using base::Restore;
 
 // The control record at position order (1..16) of the current area's
 // arrangement; nullptr when not open.

@@ -490,10 +490,7 @@ void ReplaceKeys() {
 
 void AppendKeys() {
   // A signal waits until every index holds the new key and counts it.
-  struct SignalHold {
-    SignalHold() { platform::HoldSignals(); }
-    ~SignalHold() { platform::ReleaseSignals(); }
-  } hold;
+  platform::SignalHold hold;
   for (int o = 1; o <= kMaxOrders; ++o) {
     IndexControl* c = OrderControl(o);
     if (!c) continue;

@@ -50,19 +50,7 @@ struct MemoRef {
   std::int32_t newBlock = 0;   // in the work file; 0: the record gets no memo
 };
 
-struct SignalHold {
-  SignalHold() { platform::HoldSignals(); }
-  ~SignalHold() { platform::ReleaseSignals(); }
-};
-
-struct WorkFile {
-  std::string name;
-  int handle = -1;
-  ~WorkFile() {
-    if (handle >= 0) platform::FileClose(handle);
-    if (!name.empty()) platform::FileErase(name);
-  }
-};
+using WorkFile = platform::WorkFileGuard;
 
 void Probe() {
   if (PackProbe) PackProbe();
@@ -201,7 +189,7 @@ void PackMemoFile() {
   if (CheckMemoField("PackMemoFile")) return;
   WorkArea& area = *CurrentWorkArea();
   MemoFileRec& memo = *area.Memo;
-  SignalHold hold;
+  platform::SignalHold hold;
 
   std::int64_t size = 0;
   if (int rc = platform::FileSize(memo.Handle, size)) {
@@ -216,8 +204,7 @@ void PackMemoFile() {
 
   // 1. The new file, in the work file.
   WorkFile work;
-  if (int rc = platform::CreateWorkFile(memo.Name, work.name, work.handle)) {
-    work.name.clear();
+  if (int rc = work.Create(memo.Name)) {
     SetMemoError(static_cast<std::uint16_t>(rc), "Unable to create temporary file for PackMemoFile");
     return;
   }

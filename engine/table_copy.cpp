@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/scope_restore.h"
 #include "engine/dbf_file.h"
 #include "engine/navigation.h"
 #include "engine/record_image.h"
@@ -81,13 +82,17 @@ std::int64_t FieldPos(const WorkArea& a, std::int32_t n, std::uint8_t field) {
   return pos;
 }
 
+// The copy's target area made current for the length of a scope.
+struct InCopyArea : base::Restore<std::uint8_t> {
+  InCopyArea() : Restore(base::CurrentArea, kCopyArea) {}
+};
+
 }  // namespace
 
 void CopyTo(std::string_view name, FilterProc condition) {
   const std::string routine = "CopyTo";
   if (CheckDbInUse(routine)) return;
   base::ErrorCode = 0;
-  const std::uint8_t source = base::CurrentArea;
   WorkArea& src = *CurrentWorkArea();
   std::string given(name);
   if (src.Virtual && src.Fields.empty()) {
@@ -115,20 +120,23 @@ void CopyTo(std::string_view name, FilterProc condition) {
   CreateDbf(scratch, target, static_cast<std::uint8_t>(fields.size()), fields);
   if (base::ErrorCode != 0) return;
 
-  base::CurrentArea = kCopyArea;
-  UseTable(target, "?COPYTO?", nullptr, 0, target);
-  WorkArea* dst = Areas[kCopyArea];
-  base::CurrentArea = source;
+  WorkArea* dst = nullptr;
+  {
+    InCopyArea copyArea;
+    UseTable(target, "?COPYTO?", nullptr, 0, target);
+    dst = Areas[kCopyArea];
+  }
   if (base::ErrorCode != 0 || dst == nullptr) {
-    base::CurrentArea = kCopyArea;
+    InCopyArea copyArea;
     CloseArea();
-    base::CurrentArea = source;
     return;
   }
   const std::vector<FieldPlace> from = ImagePlaces();
-  base::CurrentArea = kCopyArea;
-  const std::vector<FieldPlace> to = ImagePlaces();
-  base::CurrentArea = source;
+  std::vector<FieldPlace> to;
+  {
+    InCopyArea copyArea;
+    to = ImagePlaces();
+  }
   long copied = 0;
   if (TalkOn) WriteCount(x, y, copied);
   if (condition == nullptr) GoTop();
@@ -136,22 +144,23 @@ void CopyTo(std::string_view name, FilterProc condition) {
   bool failed = base::ErrorCode != 0;
   while (!failed && holds && !dEOF()) {
     CopyRecord(src, from, *dst, to);
-    base::CurrentArea = kCopyArea;
-    for (std::size_t i = 0; src.HasMemo && i < src.Fields.size(); ++i) {
-      if (src.Fields[i].Type != 'M') continue;
-      std::int32_t block;
-      std::memcpy(&block, src.UserBuf + from[i].image, 4);
-      std::int32_t copy = MemoHooks.CopyMemo(src, block);
-      std::memcpy(dst->UserBuf + to[i].image, &copy, 4);
-      if (base::ErrorCode != 0) break;
+    {
+      InCopyArea copyArea;
+      for (std::size_t i = 0; src.HasMemo && i < src.Fields.size(); ++i) {
+        if (src.Fields[i].Type != 'M') continue;
+        std::int32_t block;
+        std::memcpy(&block, src.UserBuf + from[i].image, 4);
+        std::int32_t copy = MemoHooks.CopyMemo(src, block);
+        std::memcpy(dst->UserBuf + to[i].image, &copy, 4);
+        if (base::ErrorCode != 0) break;
+      }
+      if (base::ErrorCode == 0) {
+        PackRecord();
+        if (!AppendDbfRecord(*dst)) failed = true;
+      } else {
+        failed = true;
+      }
     }
-    if (base::ErrorCode == 0) {
-      PackRecord();
-      if (!AppendDbfRecord(*dst)) failed = true;
-    } else {
-      failed = true;
-    }
-    base::CurrentArea = source;
     if (failed) break;
     ++copied;
     if (TalkOn) WriteCount(x, y, copied);
@@ -162,9 +171,10 @@ void CopyTo(std::string_view name, FilterProc condition) {
   if (TalkOn) platform::WriteLn();
   std::uint16_t code = base::ErrorCode;
   std::string msg = base::ErrorMsg;
-  base::CurrentArea = kCopyArea;
-  CloseArea();
-  base::CurrentArea = source;
+  {
+    InCopyArea copyArea;
+    CloseArea();
+  }
   if (code != 0 && base::ErrorCode == 0) {
     base::ErrorCode = code;
     base::ErrorMsg = msg;

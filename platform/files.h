@@ -77,6 +77,44 @@ int CreateTempBeside(const std::string& target, const std::string& ext, std::str
 // writing, no other program works on it.
 int CreateWorkFile(const std::string& target, std::string& name, int& handle);
 
+// A work file made by CreateWorkFile, closed and erased at the end of the
+// scope unless Keep was called (it has been renamed over its target). Its
+// name and handle live in the guard, or in variables the caller names (for a
+// clean-up at exit that does not run the scope's end).
+struct WorkFileGuard {
+  WorkFileGuard() : name(ownName), handle(ownHandle) {}
+  WorkFileGuard(std::string& nameVar, int& handleVar) : name(nameVar), handle(handleVar) {}
+  ~WorkFileGuard() {
+    if (handle >= 0) FileClose(handle);
+    if (!kept && !name.empty()) FileErase(name);
+    handle = -1;
+    name.clear();
+  }
+  WorkFileGuard(const WorkFileGuard&) = delete;
+  WorkFileGuard& operator=(const WorkFileGuard&) = delete;
+  // 0 or the DOS code; on a failure the guard holds no file.
+  int Create(const std::string& target) {
+    int rc = CreateWorkFile(target, name, handle);
+    if (rc != 0) {
+      name.clear();
+      handle = -1;
+    }
+    return rc;
+  }
+  void Keep() { kept = true; }
+
+ private:
+  std::string ownName;
+  int ownHandle = -1;
+
+ public:
+  std::string& name;
+  int& handle;
+
+ private:
+  bool kept = false;
+};
+
 // Directory search with DOS wildcards: '*' any run of characters, '?' one
 // character or none where the name (or its part before the dot) has ended,
 // letters whatever their case; a pattern ending in ".*" also matches names

@@ -27,6 +27,13 @@ void InstallSignalHandlers();
 // ReleaseSignals ends the program when one came.
 void HoldSignals();
 void ReleaseSignals();
+// A critical section for the length of a scope.
+struct SignalHold {
+  SignalHold() { HoldSignals(); }
+  ~SignalHold() { ReleaseSignals(); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+};
 // Ends the program now when a signal came and none is held: Halt with
 // 128 + the signal's number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP),
 // so the exit status is the shell's usual one for a signal. Nothing happens
