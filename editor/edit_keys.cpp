@@ -3,6 +3,7 @@
 #include "base/key_input.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
+#include "editor/edit_blocks.h"
 #include "editor/edit_files.h"
 #include "editor/edit_screen.h"
 #include "editor/edit_state.h"
@@ -207,12 +208,12 @@ void HANDLEFUNC() {
     case 1: if (!readOnly) DeleteLeft(); break;
     // Blocks, find and replace, the file commands, printing and help are
     // dispatched here once they are built; their conditions stay as noted.
-    case 2: break;   // hide block: not read-only, insert mode
+    case 2: if (!readOnly && EditInsertMode) HideBlock(); break;
     case 3: break;   // read block from file: not read-only, insert mode
     case 4: break;   // write block to file: not read-only, block marked
-    case 5: break;   // copy block: not read-only, insert mode, block marked
-    case 6: break;   // move block: not read-only, insert mode, block marked
-    case 7: break;   // delete block: not read-only, block marked
+    case 5: if (!readOnly && EditInsertMode && BlockOn) CopyBlock(false); break;
+    case 6: if (!readOnly && EditInsertMode && BlockOn) CopyBlock(true); break;
+    case 7: if (!readOnly && BlockOn) DeleteBlock(); break;
     case 8: break;   // print the block, else the document
     case 9:
       if (FileMode && !SaveDocument()) ShowWriteError();
@@ -223,8 +224,8 @@ void HANDLEFUNC() {
     case 12: break;  // repeat find or replace (a replace: not read-only)
     case 14: break;  // find
     case 15: break;  // replace: not read-only
-    case 16: break;  // to block begin: block marked
-    case 17: break;  // to block end: block marked
+    case 16: if (BlockOn) CursorToBlockBegin(); break;
+    case 17: if (BlockOn) CursorToBlockEnd(); break;
     case 18: if (!readOnly) DeleteWord(); break;
     case 19: if (!readOnly) DeleteLine(); break;
     case 20: if (!readOnly) TabCommand(); break;
@@ -263,8 +264,8 @@ void HANDLEFUNC() {
     case 51: EditWordRight(); break;
     case 52: EndOfDocument(); break;
     case 53: TopOfDocument(); break;
-    case 54: break;  // mark block begin
-    case 55: break;  // mark block end
+    case 54: MarkBlockBegin(); break;
+    case 55: MarkBlockEnd(); break;
     case 56: LineEnd(); break;
     case 58: ExitSaving(); break;
     case 59: if (!readOnly) TypeChar(0, true); break;

@@ -1,5 +1,7 @@
 #include "editor/edit_state.h"
 
+#include <algorithm>
+
 #include "base/video_writes.h"
 #include "engine/memo_lines.h"
 
@@ -44,6 +46,8 @@ bool ScreenCopied = false;
 std::uint16_t BlkStartLine = 0, BlkEndLine = 0;
 std::uint8_t BlkStartCol = 0, BlkEndCol = 0;
 bool BlockOn = false;
+std::string BlkFirstFrag, BlkLastFrag;
+bool BlkEndsInLine = true;
 
 std::uint8_t PairAttr(int p) {
   if (p < 1 || p > 10) p = 1;
@@ -55,13 +59,122 @@ void ClearBlock() {
   BlkStartLine = BlkEndLine = 0;
   BlkStartCol = BlkEndCol = 0;
   BlockOn = false;
+  BlkFirstFrag.clear();
+  BlkLastFrag.clear();
+  BlkEndsInLine = true;
 }
 
-// Blocks are not marked yet in this release: the marks stay as they are.
-void MarksForSplit(std::uint16_t) {}
-void MarksForJoin(std::uint16_t) {}
+void BlockFragments() {
+  BlockOn = false;
+  if (BlkStartLine == BlkEndLine && BlkStartCol == BlkEndCol) {
+    ClearBlock();
+    return;
+  }
+  if (BlkStartLine == 0 || BlkEndLine == 0 || BlkEndLine < BlkStartLine) return;
+  if (BlkStartLine == BlkEndLine && BlkStartCol >= BlkEndCol) return;
+  if (BlkStartCol < 1) return;
+  BlockOn = true;
+  std::string first = LineText(BlkStartLine);
+  std::size_t from = std::min<std::size_t>(BlkStartCol - 1u, first.size());
+  if (BlkStartLine == BlkEndLine) BlkFirstFrag = first.substr(from, BlkEndCol - BlkStartCol);
+  else BlkFirstFrag = first.substr(from);
+  if (BlkEndCol == 255) {
+    BlkLastFrag.clear();
+  } else {
+    std::string last = LineText(BlkEndLine);
+    BlkLastFrag = last.substr(0, std::min<std::size_t>(BlkEndCol - 1u, last.size()));
+  }
+}
+
+namespace {
+
+std::uint8_t ClampCol(int col) { return static_cast<std::uint8_t>(std::clamp(col, 1, 255)); }
+
+// A change of marks that BlockFragments follows up; nothing while no mark is set.
+bool AnyMark() { return BlkStartLine != 0 || BlkEndLine != 0; }
+
+}  // namespace
+
+void MarksForInsert(std::uint16_t col, std::uint16_t count) {
+  if (!AnyMark() || count == 0) return;
+  if (BlkStartLine == CurLine && col < BlkStartCol) BlkStartCol = ClampCol(BlkStartCol + count);
+  if (BlkEndLine == CurLine && BlkEndCol != 255 && col <= BlkEndCol) BlkEndCol = ClampCol(BlkEndCol + count);
+  BlockFragments();
+}
+
+void MarksForDeleteChar(std::uint16_t col) {
+  if (!AnyMark()) return;
+  bool oneLine = BlkStartLine == BlkEndLine && BlkStartLine == CurLine;
+  if (BlkStartLine == CurLine && col < BlkStartCol) --BlkStartCol;
+  if (BlkEndLine == CurLine && BlkEndCol != 255 && col < BlkEndCol) --BlkEndCol;
+  if (oneLine && BlkStartCol >= BlkEndCol) {
+    ClearBlock();
+    return;
+  }
+  BlockFragments();
+}
+
+void MarksForSplit(std::uint16_t col) {
+  if (!AnyMark()) return;
+  // A begin mark on or after the split column goes down with the text it
+  // stands on; an end mark after it too (one at the split column ends the
+  // upper line), and an end with the line break follows the break.
+  auto move = [col](std::uint16_t& line, std::uint8_t& mark, bool isEnd) {
+    if (line > CurLine) {
+      ++line;
+    } else if (line == CurLine) {
+      if (isEnd && mark == 255) ++line;
+      else if (isEnd ? mark > col : mark >= col) {
+        ++line;
+        mark = ClampCol(mark - (col - 1));
+      }
+    }
+  };
+  move(BlkStartLine, BlkStartCol, false);
+  move(BlkEndLine, BlkEndCol, true);
+  BlockFragments();
+}
+
+void MarksForJoin(std::uint16_t col) {
+  if (!AnyMark()) return;
+  const std::uint16_t next = static_cast<std::uint16_t>(CurLine + 1);
+  const std::size_t nextLength = LineText(next).size();
+  if (BlkEndLine == CurLine && BlkEndCol == 255) BlkEndCol = ClampCol(col);
+  if (BlkStartLine == next) {
+    BlkStartLine = CurLine;
+    BlkStartCol = ClampCol(BlkStartCol + col - 1);
+  }
+  if (BlkEndLine == next) {
+    BlkEndLine = CurLine;
+    if (BlkEndCol == 255) BlkEndCol = ClampCol(static_cast<int>(nextLength) + col);
+    else BlkEndCol = ClampCol(BlkEndCol + col - 1);
+  }
+  if (BlkStartLine > next) --BlkStartLine;
+  if (BlkEndLine > next) --BlkEndLine;
+  BlockFragments();
+}
+
 void MarksForLineDelete() {
-  if (BlockOn && BlkStartLine == CurLine && BlkEndLine == CurLine) ClearBlock();
+  if (BlockOn && BlkStartLine == CurLine && BlkEndLine == CurLine) {
+    ClearBlock();
+    return;
+  }
+  if (!AnyMark()) return;
+  // The line that takes the deleted one's place is the next line.
+  std::string next = LineText(static_cast<std::uint16_t>(CurLine + 1));
+  if (BlkStartLine > CurLine) --BlkStartLine;
+  else if (BlkStartLine == CurLine) BlkStartCol = 1;
+  if (BlkEndLine > CurLine) {
+    --BlkEndLine;
+  } else if (BlkEndLine == CurLine) {
+    BlkEndCol = ClampCol(static_cast<int>(next.size()));
+  }
+  if (BlkStartLine != 0 && BlkEndLine != 0 &&
+      (BlkEndLine < BlkStartLine || (BlkEndLine == BlkStartLine && BlkEndCol < BlkStartCol))) {
+    ClearBlock();
+    return;
+  }
+  BlockFragments();
 }
 
 bool LineInBlock(std::uint16_t line) { return BlockOn && line >= BlkStartLine && line <= BlkEndLine; }

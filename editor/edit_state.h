@@ -94,9 +94,22 @@ extern bool ScreenCopied;        // the screen was copied at entry
 extern std::uint16_t BlkStartLine, BlkEndLine;
 extern std::uint8_t BlkStartCol, BlkEndCol;
 extern bool BlockOn;
+// The block's part of its first line and of its last line (empty when the
+// block ends with a whole line); BlockFragments computes them.
+extern std::string BlkFirstFrag, BlkLastFrag;
+// False when the end mark was set at column 1 of a line after the first: the
+// block then ends with the line before it and its line break (BlkEndCol 255).
+extern bool BlkEndsInLine;
 void ClearBlock();
+// BlockOn from the marks (equal marks on one line unmark the block) and the
+// fragments of a valid block.
+void BlockFragments();
 // The cursor line is split at column col (Enter in insert mode).
 void MarksForSplit(std::uint16_t col);
+// count characters were inserted at column col of the cursor line.
+void MarksForInsert(std::uint16_t col, std::uint16_t count);
+// The character at column col of the cursor line was deleted.
+void MarksForDeleteChar(std::uint16_t col);
 // The next line is joined to the cursor line at column col.
 void MarksForJoin(std::uint16_t col);
 // The cursor line is deleted (the lines after it move up).

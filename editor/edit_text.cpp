@@ -65,16 +65,18 @@ void DocumentEmptiedCheck() {
 // cursor after each; trailing blanks are not stored.
 void InsertBlanksAtCursor(int count) {
   std::string s = LineText(CurLine);
-  bool changed = false;
+  const std::uint16_t at = CurCol;
+  std::uint16_t inserted = 0;
   for (int i = 0; i < count && s.size() < kMaxEditCol && CurCol < kMaxEditCol; ++i) {
     PadTo(s, CurCol - 1u);
     s.insert(CurCol - 1u, 1, ' ');
-    changed = true;
+    ++inserted;
     CursorRight(true);
   }
-  if (!changed) return;
+  if (inserted == 0) return;
   StripTrailingBlanks(s);
   if (s != LineText(CurLine) || EmptySlot(CurLine)) PutLine(CurLine, s);
+  MarksForInsert(at, inserted);
   MarkChanged();
 }
 
@@ -266,12 +268,14 @@ void TypeChar(std::uint8_t ch, bool literal) {
     if (key == 7 || key == 26 || key == 13 || key == 10) return;
     ch = key;
   }
+  const std::uint16_t typedAt = CurCol;
   s.insert(CurCol - 1u, 1, static_cast<char>(ch));
   ++CurCol;
   if (!EditInsertMode && CurCol - 1u < s.size()) s.erase(CurCol - 1u, 1);
   StripTrailingBlanks(s);
   if (soft) s.push_back(kSoftLineEnd);
   PutLine(CurLine, s);
+  if (EditInsertMode) MarksForInsert(typedAt, 1);
 
   ++ScreenCol;
   if (ScreenCol > TextWidth) {
@@ -331,6 +335,7 @@ void NewLine() {
     PutLine(upper, above);
     PutLine(CurLine, tail);
   }
+  BlockFragments();
   ColumnReset();
   AutoIndent();
   RedrawText();
@@ -375,11 +380,13 @@ void EditDeleteChar() {
     s += next;
     PutLine(CurLine, s);
     RemoveLineAt(static_cast<std::uint16_t>(CurLine + 1));
+    BlockFragments();
     MarkChanged();
     RedrawText();
   } else if (CurCol <= s.size() && !onSoft) {
     s.erase(CurCol - 1u, 1);
     PutLine(CurLine, s);
+    MarksForDeleteChar(CurCol);
     MarkChanged();
     RedrawAfterLineChange();
   }
@@ -414,6 +421,7 @@ void DeleteLine() {
   } else {
     MarksForLineDelete();
     RemoveLineAt(CurLine);
+    BlockFragments();
   }
   MarkChanged();
   ColumnReset();
