@@ -7,6 +7,7 @@
 #include "base/str_utils.h"
 #include "editor/edit_files.h"
 #include "editor/edit_keys.h"
+#include "editor/edit_search.h"
 #include "editor/edit_screen.h"
 #include "editor/edit_state.h"
 #include "editor/pick_list.h"
@@ -200,6 +201,7 @@ void NameOf(std::string& name, std::string& display) {
 
 void EditInit() {
   ResetEditState();
+  ResetSearch();
   InitKeyTables();
   bool colour = ColourDisplay();
   FillColors(FileColors, colour ? kFileColour : kMono);

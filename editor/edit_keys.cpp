@@ -5,6 +5,7 @@
 #include "base/str_utils.h"
 #include "editor/edit_blocks.h"
 #include "editor/edit_files.h"
+#include "editor/edit_search.h"
 #include "editor/edit_screen.h"
 #include "editor/edit_state.h"
 #include "editor/edit_text.h"
@@ -221,9 +222,19 @@ void HANDLEFUNC() {
       break;
     case 10: SaveAndExit(); break;
     case 11: Quit(true); break;
-    case 12: break;  // repeat find or replace (a replace: not read-only)
-    case 14: break;  // find
-    case 15: break;  // replace: not read-only
+    case 12:
+      if (!(LastSearchKind == 2 && readOnly)) FindReplace(LastSearchKind, true);
+      break;
+    case 14:
+      FindReplace(1, false);
+      LastSearchKind = 1;
+      break;
+    case 15:
+      if (readOnly) break;
+      FindReplace(2, false);
+      LastSearchKind = 2;
+      RedrawText();
+      break;
     case 16: if (BlockOn) CursorToBlockBegin(); break;
     case 17: if (BlockOn) CursorToBlockEnd(); break;
     case 18: if (!readOnly) DeleteWord(); break;
@@ -248,7 +259,7 @@ void HANDLEFUNC() {
     case 30: break;  // default extension prompt
     case 34: break;  // print the document
     case 35: break;  // printer settings
-    case 36: break;  // go to line
+    case 36: GoToLine(); break;
     case 37: ResizeWindow(); break;
     case 38: if (!readOnly) DeleteAllText(true); break;
     case 40: LineStart(); break;

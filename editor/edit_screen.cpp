@@ -175,6 +175,13 @@ void PlaceCursor() {
   else SetEditCursorShape();
 }
 
+void ShowOnStatusRow(const std::string& text, int pair) {
+  const EditWindowRec& w = CurrentWindow;
+  std::string shown = text.substr(0, std::min<std::size_t>(text.size(), TextWidth));
+  WriteClipped(w.InnerX1, w.InnerY1 - 1, Padded(shown, TextWidth), PairAttr(pair));
+  platform::SetCursorPos(w.InnerX1 + static_cast<int>(std::min<std::size_t>(shown.size(), TextWidth - 1u)), w.InnerY1 - 1);
+}
+
 std::uint8_t EditMessage(const std::string& text, const std::string& keys) {
   return ShowEditMessage(text, keys);
 }

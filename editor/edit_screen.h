@@ -35,6 +35,9 @@ void EditCursorOff();
 // The one-line prompt: Answer is the old value going in and the typed one
 // coming out (empty after Esc).
 void EditPrompt(const std::string& prompt, std::string& answer);
+// Text on the status row in pair `pair`, the rest of the row cleared; the
+// cursor is left after the text.
+void ShowOnStatusRow(const std::string& text, int pair);
 // A message box in the editor's colours; returns the key (upper-cased).
 std::uint8_t EditMessage(const std::string& text, const std::string& keys);
 // The text ";Press any key... CENTERTEXT" that most messages end with.
