@@ -7,6 +7,7 @@
 #include "base/str_utils.h"
 #include "editor/edit_files.h"
 #include "editor/edit_keys.h"
+#include "editor/file_picker.h"
 #include "editor/edit_search.h"
 #include "editor/edit_screen.h"
 #include "editor/edit_state.h"
@@ -73,6 +74,7 @@ void KeepScreenState(Kept& k) {
 }
 
 void RestoreState(const Kept& k) {
+  RestoreCurrentDirectory();
   engine::MaxLines = k.maxLines;
   platform::SetTextAttr(k.attr);
   platform::Window(k.winX1, k.winY1, k.winX2, k.winY2);
@@ -136,7 +138,7 @@ bool AllocateFileLines() {
 // The file name of a file edit; false when no usable name is left.
 bool OpenFileName(const std::string& rest) {
   std::string n = base::RTrim(base::LTrim(rest));
-  if (n.find_first_of("?*") != std::string::npos) n.clear();  // the file picker comes with the file commands
+  if (n.find_first_of("?*") != std::string::npos) n = PickFileForEditor(n);
   else if (!n.empty() && n.find('.') == std::string::npos) n = base::DefaultExt(n, DefaultExtension);
   FileName = n.empty() ? kNoName : n;
   if (platform::FileExists(FileName)) {
@@ -314,6 +316,7 @@ void EditFile(const std::string& optionText) {
 
   CopyScreenAtEntry();
   KeepScreenState(kept);
+  KeepCurrentDirectory();
 
   if (FileMode && !AllocateFileLines()) {
     RestoreState(kept);

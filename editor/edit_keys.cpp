@@ -41,7 +41,9 @@ void SaveAndExit() {
   } else if (SaveDocument()) {
     Modified = false;
   } else {
-    ShowWriteError();
+    // A failed or cancelled save keeps the edit going: nothing is lost.
+    if (!SaveCancelled) ShowWriteError();
+    return;
   }
   QuitEdit = true;
 }
@@ -56,7 +58,8 @@ void ExitSaving() {
       Modified = false;
       engine::EditResult = 0;
     } else {
-      ShowWriteError();
+      if (!SaveCancelled) ShowWriteError();
+      return;
     }
   }
   QuitEdit = true;
@@ -210,15 +213,16 @@ void HANDLEFUNC() {
     // Blocks, find and replace, the file commands, printing and help are
     // dispatched here once they are built; their conditions stay as noted.
     case 2: if (!readOnly && EditInsertMode) HideBlock(); break;
-    case 3: break;   // read block from file: not read-only, insert mode
-    case 4: break;   // write block to file: not read-only, block marked
+    case 3: if (!readOnly && EditInsertMode) LoadFileDialog(true); break;
+    case 4:
+      if (!readOnly && BlockOn && !WriteDocument(0) && !SaveCancelled) ShowWriteError();
+      break;
     case 5: if (!readOnly && EditInsertMode && BlockOn) CopyBlock(false); break;
     case 6: if (!readOnly && EditInsertMode && BlockOn) CopyBlock(true); break;
     case 7: if (!readOnly && BlockOn) DeleteBlock(); break;
     case 8: break;   // print the block, else the document
     case 9:
-      if (FileMode && !SaveDocument()) ShowWriteError();
-      else if (FileMode) Modified = false;
+      if (FileMode && !SaveDocument() && !SaveCancelled) ShowWriteError();
       break;
     case 10: SaveAndExit(); break;
     case 11: Quit(true); break;
@@ -253,10 +257,12 @@ void HANDLEFUNC() {
     case 24: break;  // back tab
     case 25: break;  // help menu: not under NOHELP
     case 26: break;  // help file prompt: not under NOHELP
-    case 27: break;  // save as: not in memo mode
-    case 28: break;  // default directory prompt
-    case 29: break;  // load a file: not in memo mode
-    case 30: break;  // default extension prompt
+    case 27:
+      if (FileMode && !WriteDocument(1) && !SaveCancelled) ShowWriteError();
+      break;
+    case 28: AskDefaultDirectory(); break;
+    case 29: if (FileMode) LoadFileDialog(false); break;
+    case 30: AskDefaultExtension(); break;
     case 34: break;  // print the document
     case 35: break;  // printer settings
     case 36: GoToLine(); break;
@@ -302,7 +308,7 @@ void EditLoop() {
       if (AutosaveCount >= AutosaveInterval) {
         if (FileMode) {
           if (SaveDocument()) Modified = false;
-          else ShowWriteError();
+          else if (!SaveCancelled) ShowWriteError();
         }
         AutosaveCount = 0;
       }

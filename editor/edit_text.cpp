@@ -588,7 +588,7 @@ void ReformatParagraph(std::uint8_t widthSetting) {
     return;
   }
   if (Options.AutoSave && FileMode) {
-    if (!SaveDocument()) EditMessage("Error writing current file." + PressAnyKeyText, "");
+    if (!SaveDocument() && !SaveCancelled) EditMessage("Error writing current file." + PressAnyKeyText, "");
     AutosaveCount = 0;
   }
   SuppressRedraw = true;

@@ -1,0 +1,141 @@
+#include "editor/file_picker.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/str_utils.h"
+#include "editor/edit_screen.h"
+#include "editor/pick_list.h"
+#include "platform/files.h"
+
+namespace editor {
+
+namespace {
+
+std::vector<std::string> gEntries;
+bool gNoExtension = false;
+
+constexpr std::uint8_t kReadOnly = 1, kHidden = 2, kSystem = 4, kDirectory = 16;
+
+std::string Shown(const std::string& stored) {
+  if (!stored.empty() && stored[0] == '\0') return stored.substr(1);
+  if (!gNoExtension) return stored;
+  std::size_t dot = stored.rfind('.');
+  return dot == std::string::npos || dot == 0 ? stored : stored.substr(0, dot);
+}
+
+std::uint8_t AttributesOf(const std::string& path, const std::string& name, bool directory) {
+  std::uint8_t a = 0;
+  if (directory) a |= kDirectory;
+  if (!name.empty() && name[0] == '.') a |= kHidden;
+  if (!directory && platform::IsReadOnly(path)) a |= kReadOnly;
+  return a;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PickedEntries() { return gEntries; }
+
+std::string PickFileItem(std::uint16_t& n) {
+  std::string s = " ";
+  if (n >= 1 && n <= gEntries.size()) s += Shown(gEntries[n - 1]);
+  std::size_t width = PickWin.ItemWidth;
+  if (s.size() + 1 < width) s.append(width - 1 - s.size(), ' ');
+  s.push_back(' ');
+  return s;
+}
+
+void PickFile(std::string& result, const std::string& spec) {
+  result.clear();
+  const PickWindowRec kept = PickWin;
+  std::string text = base::RTrim(base::LTrim(spec));
+  std::size_t blank = text.find(' ');
+  std::string mask = text.substr(0, blank);
+  std::string options = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+  std::string upper = options;
+  base::UpperStr437(upper);
+
+  gNoExtension = upper.find("NOEXTENSION") != std::string::npos;
+  std::uint8_t attr = 0;
+  if (upper.find("READONLY") != std::string::npos) attr |= kReadOnly;
+  if (upper.find("HIDDEN") != std::string::npos) attr |= kHidden;
+  if (upper.find("DIRECTORY") != std::string::npos) attr |= kDirectory;
+  if (upper.find("SYSTEM") != std::string::npos) attr |= kSystem;
+  if (upper.find("ANYFILE") != std::string::npos) attr = 63;
+  const bool normal = upper.find("NORMAL") != std::string::npos;
+  std::string seed;
+  std::size_t at = upper.find("SEED=");
+  if (at != std::string::npos) {
+    std::size_t from = options.find_first_not_of(' ', at + 5);
+    if (from != std::string::npos) seed = options.substr(from, std::min<std::size_t>(options.find(' ', from) - from, 79));
+  }
+  const bool addDirectories = upper.find("ADDDIRECTORIES") != std::string::npos;
+  std::string dir;
+  std::size_t slash = mask.find_last_of("/\\");
+  if (slash != std::string::npos) {
+    dir = mask.substr(0, slash + 1);
+    mask = mask.substr(slash + 1);
+  }
+  // The extension a name chosen under NOEXTENSION gets (a dot in the
+  // directory's name does not count).
+  std::string maskExt;
+  if (gNoExtension) {
+    std::size_t dot = mask.find('.');
+    maskExt = dot == std::string::npos ? mask : mask.substr(dot);
+  }
+
+  gEntries.clear();
+  platform::SearchRec rec;
+  for (int code = platform::FindFirst(dir + mask, (attr & kDirectory) != 0, rec); code == 0;
+       code = platform::FindNext(rec)) {
+    std::uint8_t a = AttributesOf(dir + rec.name, rec.name, rec.directory);
+    bool listed = (attr == 0 && a == 0) || (attr != 0 && (a & attr) != 0) || (normal && a == 0);
+    if (!listed) continue;
+    gEntries.push_back(rec.directory ? std::string(1, '\0') + "[" + rec.name + "]" : rec.name);
+  }
+  if (addDirectories) {
+    gEntries.push_back(std::string(1, '\0') + "[..]");
+    for (int code = platform::FindFirst(dir + "*.*", true, rec); code == 0; code = platform::FindNext(rec)) {
+      if (!rec.directory) continue;
+      std::string stored = std::string(1, '\0') + "[" + rec.name + "]";
+      if (std::find(gEntries.begin(), gEntries.end(), stored) == gEntries.end()) gEntries.push_back(stored);
+    }
+  }
+  std::stable_sort(gEntries.begin(), gEntries.end());
+  std::int32_t start = 1;
+  if (!seed.empty()) {
+    auto it = std::find(gEntries.begin(), gEntries.end(), seed);
+    if (it != gEntries.end()) start = static_cast<std::int32_t>(it - gEntries.begin()) + 1;
+  }
+
+  if (gEntries.empty()) {
+    EditMessage("No Files;Press <Esc>", "\x1b");
+  } else {
+    const auto count = static_cast<int>(gEntries.size());
+    if (PickWin.BottomRow - PickWin.TopRow > count) PickWin.BottomRow = static_cast<std::uint8_t>(PickWin.TopRow + count + 1);
+    std::size_t longest = 0;
+    for (const std::string& e : gEntries) longest = std::max(longest, Shown(e).size());
+    int right = PickWin.LeftCol + (gNoExtension ? 11 : 15);
+    right = std::max<int>(right, PickWin.LeftCol + static_cast<int>(longest) + 3);
+    if (PickWin.Title.size() > static_cast<std::size_t>(right - PickWin.LeftCol - 1)) right = std::max<int>(right, kept.RightCol);
+    PickWin.RightCol = static_cast<std::uint8_t>(std::min(right, 79));
+    PickWin.ItemWidth = static_cast<std::uint16_t>(PickWin.RightCol - PickWin.LeftCol - 1);
+    std::int32_t n = PickList(PickFileItem, 1, count, start);
+    if (n > 0 && n <= count) {
+      const std::string& stored = gEntries[n - 1];
+      std::string name;
+      if (!stored.empty() && stored[0] == '\0') name = stored.substr(2, stored.size() - 3);
+      else name = gNoExtension ? Shown(stored) + maskExt : stored;
+      result = dir + name;
+    }
+  }
+  PickWin = kept;
+}
+
+std::string PickFileForEditor(const std::string& spec) {
+  std::string result;
+  PickFile(result, spec);
+  return result;
+}
+
+}  // namespace editor

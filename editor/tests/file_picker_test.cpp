@@ -1,0 +1,76 @@
+// The file picker over a real directory: masks with DOS wildcards, the
+// options, the order with directories first, and the name returned for the
+// key pressed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "edit_harness.h"
+#include "editor/file_picker.h"
+
+using namespace edit_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PickCase {
+  const char* name;
+  std::string spec;  // after the directory
+  std::string keys;
+  std::vector<std::string> listed;  // directories as [NAME]
+  std::string want;                 // after the directory; empty for none
+};
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
+
+class FilePickerTest : public ::testing::TestWithParam<PickCase> {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    StartEditor();
+    dir = fs::path("/tmp") / ("edpick" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Sub");
+    fs::create_directories(dir / "docs");
+    for (const char* f : {"b.txt", "a.TXT", "c.doc", "My Notes.txt", ".hidden.txt"}) std::ofstream(dir / f) << "x";
+  }
+  void TearDown() override {
+    platform::FlushKeys();
+    fs::remove_all(dir);
+  }
+};
+
+TEST_P(FilePickerTest, ListsAndReturnsTheChosenName) {
+  const PickCase& c = GetParam();
+  platform::PushKeyScript(c.keys);
+  std::string prefix = dir.string() + "/";
+  std::string got = editor::PickFileForEditor(prefix + c.spec);
+  std::vector<std::string> listed;
+  for (const std::string& e : editor::PickedEntries()) listed.push_back(!e.empty() && e[0] == '\0' ? e.substr(1) : e);
+  EXPECT_EQ(listed, c.listed);
+  EXPECT_EQ(got, c.want.empty() ? std::string() : prefix + c.want);
+}
+
+const std::string kDown = R"(\e[B)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Specs, FilePickerTest,
+    ::testing::Values(
+        PickCase{"MaskSortedNamesKeptAsOnDisk", "*.txt", R"(\r)", {"My Notes.txt", "a.TXT", "b.txt"}, "My Notes.txt"},
+        PickCase{"DownPicksTheNext", "*.TXT", kDown + R"(\r)", {"My Notes.txt", "a.TXT", "b.txt"}, "a.TXT"},
+        PickCase{"EscReturnsNothing", "*.txt", R"(\e)", {"My Notes.txt", "a.TXT", "b.txt"}, ""},
+        PickCase{"QuestionMark", "?.doc", R"(\r)", {"c.doc"}, "c.doc"},
+        PickCase{"AddDirectoriesComeFirst", "*.doc ADDDIRECTORIES", R"(\r)", {"[..]", "[Sub]", "[docs]", "c.doc"}, ".."},
+        PickCase{"ADirectoryIsReturnedWithoutBrackets", "*.doc ADDDIRECTORIES", kDown + R"(\r)",
+                 {"[..]", "[Sub]", "[docs]", "c.doc"}, "Sub"},
+        PickCase{"NoExtensionAddsTheMasksExtension", "*.doc NOEXTENSION", R"(\r)", {"c.doc"}, "c.doc"},
+        PickCase{"SeedStartsOnItsName", "*.txt SEED=b.txt", R"(\r)", {"My Notes.txt", "a.TXT", "b.txt"}, "b.txt"},
+        PickCase{"UnknownSeedStartsAtTheFirst", "*.txt SEED=zz.txt", R"(\r)", {"My Notes.txt", "a.TXT", "b.txt"},
+                 "My Notes.txt"},
+        PickCase{"HiddenOnlyWithHidden", "*.txt HIDDEN", R"(\r)", {".hidden.txt"}, ".hidden.txt"},
+        PickCase{"HiddenAndNormal", "*.txt HIDDEN NORMAL", R"(\r)", {".hidden.txt", "My Notes.txt", "a.TXT", "b.txt"},
+                 ".hidden.txt"},
+        PickCase{"NothingMatchingShowsNoFilesUntilEsc", "*.xyz", R"(x\e)", {}, ""}));
+
+}  // namespace
