@@ -5,6 +5,7 @@
 #include "base/str_utils.h"
 #include "editor/edit_blocks.h"
 #include "editor/edit_files.h"
+#include "editor/edit_print.h"
 #include "editor/edit_search.h"
 #include "editor/edit_screen.h"
 #include "editor/edit_state.h"
@@ -220,7 +221,7 @@ void HANDLEFUNC() {
     case 5: if (!readOnly && EditInsertMode && BlockOn) CopyBlock(false); break;
     case 6: if (!readOnly && EditInsertMode && BlockOn) CopyBlock(true); break;
     case 7: if (!readOnly && BlockOn) DeleteBlock(); break;
-    case 8: break;   // print the block, else the document
+    case 8: PrintDocument(BlockOn); break;
     case 9:
       if (FileMode && !SaveDocument() && !SaveCancelled) ShowWriteError();
       break;
@@ -263,8 +264,8 @@ void HANDLEFUNC() {
     case 28: AskDefaultDirectory(); break;
     case 29: if (FileMode) LoadFileDialog(false); break;
     case 30: AskDefaultExtension(); break;
-    case 34: break;  // print the document
-    case 35: break;  // printer settings
+    case 34: PrintDocument(false); break;
+    case 35: PrinterSettings(); break;
     case 36: GoToLine(); break;
     case 37: ResizeWindow(); break;
     case 38: if (!readOnly) DeleteAllText(true); break;
