@@ -5,6 +5,7 @@
 #include "base/str_utils.h"
 #include "editor/edit_blocks.h"
 #include "editor/edit_files.h"
+#include "editor/edit_help.h"
 #include "editor/edit_print.h"
 #include "editor/edit_search.h"
 #include "editor/edit_screen.h"
@@ -256,8 +257,8 @@ void HANDLEFUNC() {
       }
       break;
     case 24: break;  // back tab
-    case 25: break;  // help menu: not under NOHELP
-    case 26: break;  // help file prompt: not under NOHELP
+    case 25: if (!Options.NoHelp) ShowEditorHelp(); break;
+    case 26: if (!Options.NoHelp) AskHelpFileName(); break;
     case 27:
       if (FileMode && !WriteDocument(1) && !SaveCancelled) ShowWriteError();
       break;
