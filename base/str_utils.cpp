@@ -15,8 +15,6 @@ constexpr CasePair kCasePairs[] = {
 };
 constexpr unsigned char kSharpS = 0xE1;
 
-char AsciiUpper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
 char LowCaseChar(char ch) {
   if (ch >= 'A' && ch <= 'Z') return static_cast<char>(ch - 'A' + 'a');
   unsigned char u = static_cast<unsigned char>(ch);
@@ -48,7 +46,7 @@ void PadRight(std::string& s, std::size_t width) {
 void Justify(char mode, int width, std::string& s) {
   Cut(s);
   std::size_t w = static_cast<std::size_t>(std::clamp(width, 0, static_cast<int>(kMaxStr)));
-  switch (AsciiUpper(mode)) {
+  switch (UpperAsciiChar(mode)) {
     case 'C':
       StripLeadingWhileLonger(s);
       if (s.size() < w) s.insert(0, (w - s.size()) / 2, ' ');
@@ -74,7 +72,7 @@ void Justify(char mode, int width, std::string& s) {
       break;
     }
     case 'U':
-      for (char& c : s) c = AsciiUpper(c);
+      for (char& c : s) c = UpperAsciiChar(c);
       break;
     case 'D':
       for (char& c : s)
@@ -98,15 +96,19 @@ std::string CenterStr(std::string_view s, std::uint8_t width, char fill) {
   return r;
 }
 
-std::string UpperAsciiCopy(std::string_view s) {
-  std::string r(s.substr(0, kMaxStr));
-  for (char& c : r) c = AsciiUpper(c);
+std::string UpperAsciiCopy(std::string_view s) { return UpperAscii(s.substr(0, kMaxStr)); }
+
+std::string UpperAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = UpperAsciiChar(c);
   return r;
 }
 
+char UpperAsciiChar(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
 std::string TrimChars(char mode, char ch, std::string_view s) {
   s = s.substr(0, kMaxStr);
-  char m = AsciiUpper(mode);
+  char m = UpperAsciiChar(mode);
   if (m == 'A') {
     std::string r;
     for (char c : s)
@@ -161,7 +163,7 @@ std::string RTrim(std::string_view s) {
 }
 
 char UpCaseChar(char ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 'a' + 'A');
+  if (ch >= 'a' && ch <= 'z') return UpperAsciiChar(ch);
   unsigned char u = static_cast<unsigned char>(ch);
   for (const CasePair& p : kCasePairs)
     if (p.lower == u) return static_cast<char>(p.upper);

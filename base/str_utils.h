@@ -28,6 +28,10 @@ std::string CenterStr(std::string_view s, std::uint8_t width, char fill);
 
 // Copy of s with a..z upper-cased and nothing else changed.
 std::string UpperAsciiCopy(std::string_view s);
+// The same for names and paths, which are never cut: all of s.
+std::string UpperAscii(std::string_view s);
+// ch with a..z upper-cased.
+char UpperAsciiChar(char ch);
 
 // s without ch by the upper-cased mode: L from the start, R from the end, B
 // from both ends, A everywhere; another mode returns s.

@@ -6,6 +6,7 @@
 
 #include "base/byte_order.h"
 #include "base/errors.h"
+#include "base/str_utils.h"
 #include "base/hooks.h"
 #include "base/national.h"
 #include "engine/memo_file.h"
@@ -413,10 +414,9 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   std::string path = base::DefaultExt(name, "DBF");
   for (std::size_t i = 0; i < count; ++i) {
     FieldDescriptor& f = fields[i];
-    for (char& c : f.Name)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    f.Name = base::UpperAscii(f.Name);
     if (f.Name.size() > kFieldNameLen) f.Name.resize(kFieldNameLen);
-    if (f.Type >= 'a' && f.Type <= 'z') f.Type = static_cast<char>(f.Type - 'a' + 'A');
+    f.Type = base::UpperAsciiChar(f.Type);
     if (!ValidType(f.Type)) {
       SetDbfError(211, "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + path +
                            " is not a valid field type.");

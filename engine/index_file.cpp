@@ -7,6 +7,7 @@
 
 #include "base/byte_order.h"
 #include "base/errors.h"
+#include "base/str_utils.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -28,12 +29,7 @@ bool ShowIndexProgress = false;
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
+using base::UpperAscii;
 
 [[noreturn]] void DosError(int code, const std::string& text) {
   IndexError(static_cast<std::uint16_t>(code), text);
@@ -281,7 +277,7 @@ IndexName ParseIndexName(std::string_view name) {
   for (bool more = true; more;) {
     more = false;
     spelt.erase(spelt.find_last_not_of(' ') + 1);
-    std::string upper = Upper(spelt);
+    std::string upper = UpperAscii(spelt);
     for (auto [opt, flag] : {std::pair{" NOCACHE", &r.NoCache}, std::pair{" SOUNDEX", &r.Soundex},
                              std::pair{" DESCENDING", &r.Descending}}) {
       std::size_t n = std::strlen(opt);
@@ -299,7 +295,7 @@ IndexName ParseIndexName(std::string_view name) {
     s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
   };
   trim(spelt);
-  r.Given = Upper(spelt);
+  r.Given = UpperAscii(spelt);
   for (char& c : spelt)
     if (c == '\\') c = '/';
   std::string base = spelt.substr(spelt.rfind('/') == std::string::npos ? 0 : spelt.rfind('/') + 1);
@@ -312,7 +308,7 @@ IndexName ParseIndexName(std::string_view name) {
   }
   p = p.lexically_normal();
   r.DiskPath = platform::ResolvePath(p.string());
-  r.Name = Upper(p.string());
+  r.Name = UpperAscii(p.string());
   return r;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "base/str_utils.h"
 #include "base/hooks.h"
 #include "engine/index_file.h"
 #include "platform/process.h"
@@ -238,7 +239,7 @@ std::string SoundexCode(std::string_view s) {
   std::size_t len = SoundexLength;
   std::string r(len, '0');
   if (len == 0 || s.empty()) return r;
-  auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  auto up = base::UpperAsciiChar;
   auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
   char first = up(s[0]);
   r[0] = first;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/str_utils.h"
 #include "base/exit_chain.h"
 #include "base/hooks.h"
 #include "base/national.h"
@@ -24,12 +25,7 @@ namespace {
 void (*savedExit)() = nullptr;
 bool chained = false;
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+using base::UpperAscii;
 
 // Trimmed, runs of blanks made one, one blank at the end.
 std::string Normalized(std::string_view spec) {
@@ -163,7 +159,7 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
   if (base::ErrorCode != 0) return;
   if (platform::MaxAvail() <= sizeof(WorkArea)) {
     CloseDbf(opened);
-    SetDbfError(217, "[USE(" + Upper(name) + ",<@Buffer>,<size>)]");
+    SetDbfError(217, "[USE(" + UpperAscii(name) + ",<@Buffer>,<size>)]");
     return;
   }
   auto* a = new WorkArea(std::move(opened));
@@ -172,7 +168,7 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
   std::uint16_t need = UserRecordSize(*a);
   if (buffer == nullptr) {
     if (platform::MaxAvail() <= need) {
-      SetDbfError(217, "[USE(" + Upper(name) + ",NIL,0)]");
+      SetDbfError(217, "[USE(" + UpperAscii(name) + ",NIL,0)]");
       CloseArea();
       return;
     }
@@ -213,7 +209,7 @@ void USE(std::string_view spec, void* buffer, std::uint16_t size) {
   CloseArea();
   const std::string original = Normalized(spec);
   if (original.empty()) return;
-  const std::string s = Upper(original);
+  const std::string s = UpperAscii(original);
   if (s.find("LINKED LIST") != std::string::npos || s.find("VIRTUAL FILE") != std::string::npos) {
     // No driver for virtual files and linked lists exists in this system.
     SetDbfError(1101, "[USE(" + s + ",<@Buffer>,<size>)]");
@@ -227,7 +223,7 @@ void USE(std::string_view spec, void* buffer, std::uint16_t size) {
   std::size_t at = s.find(" ALIAS ");
   if (at != std::string::npos) alias = CutAtBlank(std::string_view(s).substr(at + 7)).substr(0, 10);
   const std::string name = CutAtBlank(original);
-  if (alias.empty()) alias = Upper(BaseName(name)).substr(0, 10);
+  if (alias.empty()) alias = UpperAscii(BaseName(name)).substr(0, 10);
   const std::string full = TableFullPath(name);
   if (full.empty()) {
     SetDbfError(3, "Failure to open " + name + " [OpenDbf]");

@@ -120,4 +120,15 @@ TEST(CaseRules, SharpSBecomesSSOnlyUnderCountryCode5) {
   base::CountryCode = saved;
 }
 
+// Names and paths are upper-cased whole, however long; only a..z change.
+TEST(StrUtils, UpperAsciiKeepsLongPathsWhole) {
+  std::string path = "/tmp/" + std::string(300, 'd') + "/hist.dbf";
+  std::string up = base::UpperAscii(path);
+  EXPECT_EQ(up.size(), path.size());
+  EXPECT_EQ(up, "/TMP/" + std::string(300, 'D') + "/HIST.DBF");
+  EXPECT_EQ(base::UpperAscii("m\x84\xe1n-1.ntx"), "M\x84\xe1N-1.NTX");
+  EXPECT_EQ(base::UpperAsciiChar('q'), 'Q');
+  EXPECT_EQ(base::UpperAsciiChar('\x81'), '\x81');
+}
+
 }  // namespace
