@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "edit_harness.h"
+#include "key_helpers.h"
 #include "editor/edit_files.h"
 #include "editor/edit_state.h"
 #include "platform/current_dir.h"
@@ -18,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 void Put(const fs::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary);
   f << bytes;
@@ -86,15 +83,15 @@ TEST_F(FilesTest, SaveWritesCrLfWithoutTrailingBlanksAndKeepsTheOldFileAsBak) {
   editor::PutLine(1, "new one   ");
   editor::Modified = true;
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(Bytes(P("doc.txt")), "new one\r\nold two\r\n");
-  EXPECT_EQ(Bytes(P("doc.BAK")), "old one\nold two\n");
+  EXPECT_EQ(FileBytes(P("doc.txt")), "new one\r\nold two\r\n");
+  EXPECT_EQ(FileBytes(P("doc.BAK")), "old one\nold two\n");
   EXPECT_FALSE(editor::Modified);
   // A second save replaces the backup with the file as it was.
   editor::PutLine(2, "");
   editor::Modified = true;
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(Bytes(P("doc.txt")), "new one\r\n\r\n");
-  EXPECT_EQ(Bytes(P("doc.BAK")), "new one\r\nold two\r\n");
+  EXPECT_EQ(FileBytes(P("doc.txt")), "new one\r\n\r\n");
+  EXPECT_EQ(FileBytes(P("doc.BAK")), "new one\r\nold two\r\n");
   // Nothing but the file and its backup is left in the directory.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
@@ -103,11 +100,11 @@ TEST_F(FilesTest, UnchangedSaveWritesNothingAndNoBackupOptionMakesNoBak) {
   Put(P("doc.txt"), "x\n");
   editor::LoadFile(P("doc.txt"));
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(Bytes(P("doc.txt")), "x\n");
+  EXPECT_EQ(FileBytes(P("doc.txt")), "x\n");
   editor::Options.NoBackup = true;
   editor::Modified = true;
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(Bytes(P("doc.txt")), "x\r\n");
+  EXPECT_EQ(FileBytes(P("doc.txt")), "x\r\n");
   EXPECT_FALSE(fs::exists(P("doc.BAK")));
 }
 
@@ -116,7 +113,7 @@ TEST_F(FilesTest, AFileNamedBakIsNotBackedUpOntoItself) {
   editor::LoadFile(P("old.BAK"));
   editor::Modified = true;
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(Bytes(P("old.BAK")), "a\r\n");
+  EXPECT_EQ(FileBytes(P("old.BAK")), "a\r\n");
 }
 
 TEST_F(FilesTest, AFailedSaveKeepsTheDocumentTheOldFileAndTheBackup) {
@@ -142,8 +139,8 @@ TEST_F(FilesTest, AFailedSaveLeavesTheOldFileUntouched) {
   editor::FileName = P("plain") + "/doc.txt";
   editor::Modified = true;
   EXPECT_FALSE(editor::WriteDocument(2));
-  EXPECT_EQ(Bytes(P("doc.txt")), "old\n");
-  EXPECT_EQ(Bytes(P("plain")), "not a directory");
+  EXPECT_EQ(FileBytes(P("doc.txt")), "old\n");
+  EXPECT_EQ(FileBytes(P("plain")), "not a directory");
   EXPECT_TRUE(editor::Modified);
 }
 
@@ -155,7 +152,7 @@ TEST_F(FilesTest, SavingANewDocumentAsksANameAndRefusesTheReservedOne) {
   editor::DefaultDirectory = dir.string() + "/";
   platform::PushKeyScript(R"(NONAME.TXT\r\rmine\r)");
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(Bytes(P("mine.TXT")), "text\r\n");
+  EXPECT_EQ(FileBytes(P("mine.TXT")), "text\r\n");
   EXPECT_EQ(editor::DisplayName, "MINE.TXT    ");
 }
 
@@ -182,7 +179,7 @@ TEST_F(FilesTest, WritingABlockWritesItsFragmentsAndLeavesTheDocumentModified) {
   editor::DefaultDirectory = dir.string() + "/";
   platform::PushKeyScript(R"(part.txt\r)");
   ASSERT_TRUE(editor::WriteDocument(0));
-  EXPECT_EQ(Bytes(P("part.txt")), "def\r\nmiddle\r\nghi\r\n");
+  EXPECT_EQ(FileBytes(P("part.txt")), "def\r\nmiddle\r\nghi\r\n");
   EXPECT_TRUE(editor::Modified);
   EXPECT_EQ(editor::LastBlockFile, P("part.txt"));
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "edit_harness.h"
+#include "key_helpers.h"
 #include "editor/edit_print.h"
 #include "editor/edit_state.h"
 #include "platform/printer_port.h"
@@ -18,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -65,7 +62,7 @@ class PrintTest : public ::testing::Test {
   }
   std::string Printed() {
     platform::ClosePrinterPorts();
-    return Bytes(sink);
+    return FileBytes(sink);
   }
 };
 
@@ -145,7 +142,7 @@ TEST_F(PrintTest, AnotherPortPrintsToItsOwnSink) {
   platform::PushKeyScript("y");
   editor::PrintDocument(false);
   platform::ClosePrinterPorts();
-  EXPECT_EQ(Bytes(second), "only\r\n\f\r\n");
+  EXPECT_EQ(FileBytes(second), "only\r\n\f\r\n");
   EXPECT_FALSE(fs::exists(sink));
   unsetenv("LPT2");
   fs::remove(second);

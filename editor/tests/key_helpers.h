@@ -1,0 +1,24 @@
+// Small helpers of the editor tests: repeated keys in the key-script form
+// and a file's bytes.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace edit_test {
+
+inline std::string Repeated(const std::string& key, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key;
+  return s;
+}
+inline std::string Rights(int n) { return Repeated(R"(\e[C)", n); }
+inline std::string Downs(int n) { return Repeated(R"(\e[B)", n); }
+
+inline std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace edit_test
