@@ -22,12 +22,17 @@ int g_code = 0;
 int g_runnerDepth = 0;  // calls of the exit runner in progress or made
 bool g_handlersInstalled = false;
 bool g_atExitInstalled = false;
+volatile sig_atomic_t g_ignoreInt = 0;
 
 // Deep enough for any exit chain; stops an exit procedure that halts every
 // time it is called from recursing without end.
 constexpr int kMaxRunnerDepth = 256;
 
 extern "C" void OnSignal(int signo) {
+  if (signo == SIGINT && g_ignoreInt != 0) {
+    g_signalCount = g_signalCount + 1;
+    return;
+  }
   if (g_signal == 0) g_signal = signo;
   g_signalCount = g_signalCount + 1;
 }
@@ -105,6 +110,9 @@ void InstallSignalHandlers() {
   // instead of killing the program halfway through a record.
   sigaction(SIGXFSZ, &ign, nullptr);
 }
+
+void SetInterruptIgnored(bool ignored) { g_ignoreInt = ignored ? 1 : 0; }
+bool InterruptIgnored() { return g_ignoreInt != 0; }
 
 void HoldSignals() { ++g_hold; }
 

@@ -23,6 +23,11 @@ bool Ending();
 // Installs the signal handlers (done by BaseSupportInit and StartPresenter). The
 // handlers only record the signal; the safe points act on it.
 void InstallSignalHandlers();
+// Ctrl-Break off: while set, SIGINT neither ends the program nor is held
+// for later (it still counts in SignalCount, so a wait at the end can be cut
+// short). SIGTERM and SIGHUP keep ending it.
+void SetInterruptIgnored(bool ignored);
+bool InterruptIgnored();
 // Critical sections: while held, a signal only records itself; the last
 // ReleaseSignals ends the program when one came.
 void HoldSignals();

@@ -138,6 +138,30 @@ TEST(Signals, SignalEndsTheProgramAtTheNextSafePointWith128PlusSignal) {
   EXPECT_EQ(c.log, "after raise 15\nrunner\n");
 }
 
+TEST(Signals, InterruptIgnoredLeavesTheProgramRunningButTermStillEndsIt) {
+  struct Case {
+    int signo;
+    int status;
+    const char* log;
+  } cases[] = {
+      {SIGINT, 0, "passed 0 1\nrunner\n"},   // Ctrl-Break off: the program goes on
+      {SIGTERM, 143, "runner\n"},           // other signals still end it
+  };
+  for (const Case& k : cases) {
+    Child c = RunChild([k] {
+      SetExitRunner([] { Log("runner\n"); });
+      SetInterruptIgnored(true);
+      ::raise(k.signo);
+      Present();
+      PollSignals();
+      Log("passed " + std::to_string(PendingSignal()) + " " + std::to_string(SignalCount()) + "\n");
+      Halt(0);
+    });
+    EXPECT_EQ(c.status, k.status) << k.signo;
+    EXPECT_EQ(c.log, k.log) << k.signo;
+  }
+}
+
 TEST(Signals, HeldSignalWaitsForTheLastRelease) {
   char tmpl[] = "/tmp/depr-plat-proc-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
