@@ -76,6 +76,9 @@ struct ProgramEntry {
   std::uint8_t ColorSet;          // row of kColorSets on a colour display
   ExitSteps Exit;
   TableEntry Tables[2];
+  // The program opens its tables itself (OpenFiles) after questions of its
+  // own: the report asks first which of the asset and history tables to print.
+  bool OpenLater = false;
 };
 
 constexpr ProgramEntry kPrograms[] = {
@@ -94,7 +97,8 @@ constexpr ProgramEntry kPrograms[] = {
     {0, false, true, false, true, true, true, true, 0, 0, ExitSteps::Eject,
      {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", true, true,
        "Master"},
-      {Table::ReportChoice, 1, "Assets File Not Found...Press ESC", "Indexing File...", true, true, "Assets"}}},
+      {Table::ReportChoice, 1, "Assets File Not Found...Press ESC", "Indexing File...", true, true, "Assets"}},
+     true},
     // retire-to-history
     {0, true, true, false, true, false, false, false, 1, 1, ExitSteps::Pack,
      {{Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing File...", false, true, "Assets"},
@@ -269,7 +273,7 @@ void SetupProgram(int argc, char** argv) {
   StopOnOpenError();
   if (p.CommandLineFirst) ReadCommandLine();
   if (p.DeletedFirst) engine::Set_Deleted_On();
-  OpenFiles();
+  if (!p.OpenLater) OpenFiles();
   engine::Set_Deleted_On();
   engine::Set_Talk_Off();
   engine::IndexProgressOff();

@@ -65,7 +65,8 @@ std::uint16_t CompanyNumberOf(std::string_view arg);
 
 // The company start-up: CONFIG.DBF, the command line, OpenFiles, the engine
 // settings and the colours, in the order of the program's table entry. argv[1]
-// is the company number; further arguments are not read.
+// is the company number; further arguments are not read. The report calls
+// OpenFiles itself once it knows which table to print.
 void SetupProgram(int argc, char** argv);
 
 // Opens the program's tables with their indexes (building a missing one), in

@@ -112,6 +112,8 @@ class StartUp : public ::testing::Test {
     programs::InitModules(kind);
     platform::StartPresenter(platform::PresenterKind::Headless);
     programs::SetupProgram(arg ? 2 : 1, argv);
+    // The report opens its tables after asking which one to print.
+    if (kind == ProgramKind::Report) programs::OpenFiles();
     base::EndProgram(check && check() ? 42 : 1);
   }
   fs::path dir_;
