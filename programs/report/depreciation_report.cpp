@@ -1,0 +1,51 @@
+// depreciation-report <company>: prints the asset register of the company's
+// asset table or history table as of a date, for all assets or a range of one
+// account's asset numbers, with the year-end roll-over at the fiscal-year end.
+// Ctrl-Break (an interrupt) does not end it.
+#include "base/page_buffer.h"
+#include "engine/index_orders.h"
+#include "engine/work_area.h"
+#include "platform/presenter.h"
+#include "platform/process.h"
+#include "platform/textwin.h"
+#include "programs/common/company_startup.h"
+#include "programs/report/report_print.h"
+#include "programs/report/report_selection.h"
+#include "screen/form_settings.h"
+#include "screen/message_box.h"
+#include "screen/sqz_image.h"
+
+int main(int argc, char** argv) {
+  using namespace programs;
+  platform::StartPresenter();
+  InitModules(ProgramKind::Report);
+  platform::SetInterruptIgnored(true);
+  ChooseColors();
+  screen::SetMsgBoxColors(Colors[3], Colors[4], Colors[3], Colors[4]);
+  screen::SetMsgBoxStyle(4, 3, "");
+  base::SetPageSize(132, 66);
+  base::FreePage();
+  platform::TextBackground(Colors[2]);
+  platform::ClrScr();
+  SetupProgram(argc, argv);
+  engine::Set_Deleted_On();
+  engine::Set_Talk_Off();
+  engine::IndexProgressOff();
+  screen::AllowAllChars();
+  base::SetPageSize(132, 66);
+  base::FreePage();
+  platform::ClrScr();
+  screen::ShowSqzFile("selection");
+  screen::SetColors(Colors[3], Colors[4], Colors[3], Colors[4]);
+  AskFileChoice();
+  OpenFiles();
+  AsOfDate.clear();
+  RangeAnswer.clear();
+  RangeAccount.clear();
+  StartNumber.clear();
+  EndNumber.clear();
+  AskAsOfDate();
+  AskRange();
+  PrepareReport();
+  PrintReport();
+}
