@@ -7,11 +7,11 @@
 //   company|name|fiscal-year end|master base|asset base|history base
 //   master|account|description
 //   asset|A or H|account|number|description|serial|location|other|purchase date|
-//        price|residual|book value|ytd|last year|current date|current depr|note
+//        price|residual|book value|ytd|last year|current date|current depr|note[|D]
 // A company line starts a company; the master and asset lines after it go
 // into its tables (H: the history table). Accounts and numbers are taken as
 // written (blanks count). In a note "\n" is a line end. Empty dates are the
-// blank date. Lines starting with '#' and empty lines are skipped.
+// blank date. A last field D marks the record deleted. Lines starting with '#' and empty lines are skipped.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +86,7 @@ void WriteAssets(const std::string& path, const std::vector<std::vector<std::str
   engine::USE(path, &r, sizeof r);
   Check("opening " + path);
   for (const auto& f : rows) {
-    if (f.size() != 17) Fail("an asset line wants 17 fields");
+    if (f.size() != 17 && !(f.size() == 18 && f[17] == "D")) Fail("an asset line wants 17 fields (18 with D)");
     r = programs::AssetRecord();
     r.AssetAccount = f[2];
     r.AssetNumber = f[3];
@@ -110,6 +110,10 @@ void WriteAssets(const std::string& path, const std::vector<std::vector<std::str
     }
     engine::Append();
     Check("appending to " + path);
+    if (f.size() == 18) {
+      engine::DeleteRec();
+      Check("marking a record deleted in " + path);
+    }
   }
   engine::USE("", nullptr, 0);
 }

@@ -59,6 +59,8 @@ struct TableEntry {
   bool TopOfPrevious = false;         // GoTop in the area current before it opens
   const char* CopyName = nullptr;     // copied whole under this name before its index
                                       // opens (a failure stays in the error state)
+  // The box when the table's memo file is missing (nullptr: not tested for).
+  const char* MemoMissingBox = nullptr;
 };
 
 enum class ExitSteps : std::uint8_t { Plain, Eject, Pack };
@@ -100,9 +102,12 @@ constexpr ProgramEntry kPrograms[] = {
       {Table::ReportChoice, 1, "Assets File Not Found...Press ESC", "Indexing File...", true, true, "Assets"}},
      true},
     // retire-to-history
+    // The notes move with the assets: both memo files must be there.
     {0, true, true, false, true, false, false, false, 1, 1, ExitSteps::Pack,
-     {{Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing File...", false, true, "Assets"},
-      {Table::History, 2, "Fixed Assets History Not Found...Press ESC", "Indexing File...", false, true, "History"}}},
+     {{Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing File...", false, true, "Assets",
+       false, nullptr, "Fixed Asset Notes File Not Found...Press ESC"},
+      {Table::History, 2, "Fixed Assets History Not Found...Press ESC", "Indexing File...", false, true, "History",
+       false, nullptr, "Fixed Assets History Notes File Not Found...Press ESC"}}},
     // history-browser
     {0, false, true, false, true, false, false, false, 0, 1, ExitSteps::Plain,
      {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", false, true,
@@ -190,6 +195,7 @@ void OpenTable(const TableEntry& t) {
   const std::string& name = *target.Base;
   if (t.MissingBox != nullptr && (name.empty() || !base::FileExists(name + ".DBF"))) EscBoxAndEnd(t.MissingBox);
   if (t.TopOfPrevious) engine::GoTop();
+  if (t.MemoMissingBox != nullptr && !base::FileExists(name + ".DBT")) EscBoxAndEnd(t.MemoMissingBox);
   engine::Select(t.Area);
   engine::USE(name, target.Image, target.Size);
   if (p.ErrorsOff) {
