@@ -25,7 +25,8 @@ wait_status() {  # file: the status the pane wrote, or "none"
   if wait_for_file "$1"; then cat "$1"; else echo none; fi
 }
 
-# --- The README's main job.
+# --- The README's main job: the calculation, the posting, the report (at the
+# fiscal-year end, so it rolls the year over) and the retirement.
 case=cycle
 T new-window -d -t main -n cycle \
   "cd '$work' && $run_env DEPR_BINARY_DIR='$DEPR_BINARY_DIR' bash '$src/scripts/sample-company' '$work/sample'; echo \$? > '$work/cycle.status'; sleep 600"
@@ -36,6 +37,17 @@ step "Enter Period Ending Date for Depreciation MM/DD/YY" "123126"
 step "Are You sure this is the correct date? Y/N" "y"
 step "Has Depreciation been Posted from last period?" "y"
 step "Are You Sure??!!!????" "y"
+# The report at the fiscal-year end: the current file, all assets; it rolls
+# the year over. What LPT1.PRN holds when it starts is the journal.
+if wait_for_screen "Do you want the current file or the history file? C/H"; then
+  journal_size=$(stat -c %s "$work/sample/LPT1.PRN")
+  send $'c\r'
+else
+  fail "the report never asked for its file"
+  journal_size=0
+fi
+step 'Enter "As of"  Date:' "123126 "
+step "Do you want a range of assets or all assets? (R/A)" $'a\r'
 # The cycle ends in the history browser: the sample's history is empty, so
 # PgDn shows nothing; F3 ends it.
 if wait_for_screen "Fixed Asset History"; then
@@ -50,30 +62,48 @@ T capture-pane -p -t main:cycle | grep -qF "  $work/sample/LPT1.PRN" || fail "th
 [ "$(wait_status "$work/cycle.status")" = 0 ] || fail "the sample run did not end with status 0"
 [ "$(cat "$work/sample/date.lst" 2>/dev/null)" = $'12/31/26\r' ] || fail "date.lst does not hold 12/31/26"
 
-PYTHONPATH="$lib" /usr/bin/python3 - "$work/sample" <<'PY' || fail "the journal or the posted tables are wrong"
+PYTHONPATH="$lib" /usr/bin/python3 - "$work/sample" "$journal_size" <<'PY' || fail "the journal, the report or the posted tables are wrong"
 import sys
+import report_check
 from period_end import *
-d = sys.argv[1]
-# The sample company starts with nothing posted: each asset's year-to-date
-# depreciation is what this posting posted, its book value the cost less it.
+d, journal_size = sys.argv[1], int(sys.argv[2])
+# The sample company starts with nothing posted: each asset's depreciation
+# of the year is what this posting posted, its book value the cost less it.
+# The report at the fiscal-year end then moved it into last year's.
 assets = key_order(table(d, "ASSETS.DBF"))
 master = table(d, "MASTER.DBF")
+check(all(a["YTDDEPR"] == 0 for a in assets), "the report rolled the year over")
+for a in assets:
+    a["YTDDEPR"] = a["LASTYRDEPR"]
 check(all(abs(a["BOOKVALUE"] - (a["PRICE"] - a["YTDDEPR"])) < 0.005 for a in assets), "book values are cost less posted")
 check(any(a["YTDDEPR"] > 0 for a in assets), "something was posted")
 check(all(a["CURDEPR"] == 0 and a["CURDATE"] is None for a in assets), "nothing is left unposted")
+# The report after the journal: every asset with its year's depreciation as
+# it was before the roll-over, and the totals summed from the tables.
+printed = open(os.path.join(d, "LPT1.PRN"), "rb").read()
+rows = report_check.records(os.path.join(d, "ASSETS.DBF"))
+for r in rows:
+    r["YTDDEPR"] = r["LASTYRDEPR"]
+with open(os.path.join(d, "report.prn"), "wb") as f:
+    f.write(printed[journal_size:])
+lines = report_check.parse(report_check.pages_of(os.path.join(d, "report.prn")), "Sample Manufacturing Co.", "12/31/26")
+os.remove(os.path.join(d, "report.prn"))
+for problem in report_check.compare(lines, report_check.expected(rows, report_check.masters_of(os.path.join(d, "MASTER.DBF")))):
+    check(False, "report: " + problem)
 want, debit, credit = expected_journal([(a["ACCOUNT"], a["YTDDEPR"]) for a in assets], master, "12/31/26")
-got = journal_pages(open(os.path.join(d, "LPT1.PRN"), "rb").read())
+got = journal_pages(printed[:journal_size])
 compare_journal(got, want, "journal")
 posted = sum(a["YTDDEPR"] for a in assets)
 totals = [l for l in got[-1] if l.strip() and "Depreciation" not in l and "=" not in l and "Journal" not in l
           and "12/31/26" not in l]
 check(totals == [" " * 49 + money(posted).rjust(13) + " " * 2 + money(-posted).rjust(13)],
       f"the totals line {totals} shows the {posted:.2f} posted")
-# A second independent reader sees the same posted tables.
+# A second independent reader sees the same posted tables (the year's
+# depreciation rolled over into last year's).
 import dbf
 t = dbf.Table(os.path.join(d, "ASSETS.DBF"))
 t.open(dbf.READ_ONLY)
-other = sorted(((r.account.rstrip(), r.assetno.rstrip(), round(float(r.bookvalue), 2), round(float(r.ytddepr), 2),
+other = sorted(((r.account.rstrip(), r.assetno.rstrip(), round(float(r.bookvalue), 2), round(float(r.lastyrdepr), 2),
                  r.periodslft) for r in t))
 t.close()
 check(other == sorted((a["ACCOUNT"], a["ASSETNO"], round(a["BOOKVALUE"], 2), round(a["YTDDEPR"], 2), a["PERIODSLFT"])
