@@ -1,0 +1,146 @@
+// The depreciation report and the retirement to history over a company of
+// 10,000 and 100,000 assets, each run as the program itself (headless, from
+// its start to its end), beside the machine's bare loop over the same asset
+// table: every record read in blocks of 64 KiB and written back with one
+// pwrite each.
+//
+//   ReportYearEnd     depreciation-report on all assets at the fiscal-year
+//                     end: every record printed and rolled over (rewritten)
+//   Report            the same before the year end: every record printed
+//   Retire            retire-to-history with half the assets at zero book
+//                     value: each moved with its copy appended to the history
+//                     table and its index, then the asset table packed
+//   BareReadRewrite   the bare loop
+//
+// The programs and the fixture tool are taken from the build tree beside
+// this benchmark.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bench_ratios.h"
+#include "programs/common/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BuildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+fs::path Dir() { return bench::WorkDir("depr-report-retire-"); }
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The company of n assets (every second one at zero book value, every third
+// with a note), with its indexes built, kept as the original for each run.
+const fs::path& Company(long n) {
+  static std::map<long, fs::path> made;
+  auto it = made.find(n);
+  if (it != made.end()) return it->second;
+  fs::path d = Dir() / ("company" + std::to_string(n));
+  fs::create_directories(d);
+  fs::path spec = Dir() / ("spec" + std::to_string(n) + ".txt");
+  {
+    std::ofstream f(spec);
+    f << "company|Bench Co|12/31/26|MASTER|ASSETS|HISTORY\nmaster| 1|Office equipment\nmaster| 2|Vehicles\n";
+    for (long i = 0; i < n; ++i) {
+      char line[256];
+      std::snprintf(line, sizeof line,
+                    "asset|A| %ld|%5ld%c|Item %ld|S%ld|Main||01/15/24|%ld.25|0|%s|12.50|3|11/30/26|4.00|%s\n",
+                    1 + i % 2, 10000 + i / 10, static_cast<char>('0' + i % 10), i, i, 100 + i % 900,
+                    i % 2 == 0 ? "0" : "10.00", i % 3 == 0 ? "a note of the asset" : "");
+      f << line;
+    }
+  }
+  std::string cmd = Quoted(BuildDir() / "tools" / "asset_fixture") + " " + Quoted(d) + " " + Quoted(spec);
+  if (std::system(cmd.c_str()) != 0) std::abort();
+  fs::copy_file(BuildDir() / "tools" / "screens" / "SELECTION.SQZ", d / "SELECTION.SQZ");
+  // A report before the year end builds the indexes and changes nothing.
+  cmd = "cd " + Quoted(d) + " && DEPR_HEADLESS=1 DEPR_KEYS='C\\r113026 A\\r' LPT1=/dev/null " +
+        Quoted(BuildDir() / "programs" / "depreciation-report") + " 1 > /dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) std::abort();
+  made[n] = d;
+  return made[n];
+}
+
+// A fresh copy of the company for one round.
+fs::path FreshCopy(long n) {
+  fs::path d = Dir() / ("run" + std::to_string(n));
+  fs::remove_all(d);
+  fs::copy(Company(n), d);
+  return d;
+}
+
+void RunProgram(benchmark::State& state, const fs::path& d, const std::string& program, const std::string& keys) {
+  std::string cmd = "cd " + Quoted(d) + " && DEPR_HEADLESS=1 DEPR_KEYS='" + keys + "' LPT1=report.prn " +
+                    Quoted(BuildDir() / "programs" / program) + " 1 > /dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) state.SkipWithError((program + " failed").c_str());
+}
+
+void Report(benchmark::State& state, const char* date) {
+  const long n = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::path d = FreshCopy(n);
+    state.ResumeTiming();
+    RunProgram(state, d, "depreciation-report", std::string("C\\r") + date + " A\\r");
+  }
+}
+
+void ReportYearEnd(benchmark::State& state) { Report(state, "123126"); }
+void ReportBeforeYearEnd(benchmark::State& state) { Report(state, "113026"); }
+
+void Retire(benchmark::State& state) {
+  const long n = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::path d = FreshCopy(n);
+    state.ResumeTiming();
+    RunProgram(state, d, "retire-to-history", "");
+  }
+}
+
+void BareReadRewrite(benchmark::State& state) {
+  const long n = state.range(0);
+  std::size_t recLen = 1;
+  for (const programs::TableField& f : programs::kAssetFields) recLen += f.Len;
+  const std::size_t header = 32 * (std::size(programs::kAssetFields) + 1) + 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::path d = FreshCopy(n);
+    int fd = ::open((d / "ASSETS.DBF").c_str(), O_RDWR);
+    state.ResumeTiming();
+    const std::size_t per = 65536 / recLen;
+    std::vector<char> block(per * recLen);
+    for (long i = 0; i < n; i += static_cast<long>(per)) {
+      const std::size_t want = std::min<std::size_t>(per, static_cast<std::size_t>(n - i)) * recLen;
+      const off_t pos = static_cast<off_t>(header + static_cast<std::size_t>(i) * recLen);
+      if (::pread(fd, block.data(), want, pos) != static_cast<ssize_t>(want)) std::abort();
+      for (std::size_t k = 0; k * recLen < want; ++k)
+        if (::pwrite(fd, block.data() + k * recLen, recLen, pos + static_cast<off_t>(k * recLen)) !=
+            static_cast<ssize_t>(recLen))
+          std::abort();
+    }
+    ::close(fd);
+  }
+}
+
+BENCHMARK(ReportYearEnd)->Apply(bench::Sizes);
+BENCHMARK(ReportBeforeYearEnd)->Apply(bench::Sizes);
+BENCHMARK(Retire)->Apply(bench::Sizes);
+BENCHMARK(BareReadRewrite)->Apply(bench::Sizes);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"ReportYearEnd", "BareReadRewrite"},
+                               {"ReportBeforeYearEnd", "BareReadRewrite"},
+                               {"Retire", "BareReadRewrite"}});
+}
