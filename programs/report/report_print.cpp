@@ -9,7 +9,7 @@
 #include "engine/record_update.h"
 #include "platform/textwin.h"
 #include "programs/common/company_startup.h"
-#include "programs/common/progress_bar.h"
+#include "programs/common/run_progress.h"
 #include "programs/report/report_selection.h"
 #include "screen/form_settings.h"
 #include "screen/message_box.h"
@@ -140,7 +140,7 @@ void PrepareReport() {
   platform::ClrScr();
   screen::MessageBox("Press F10 to abort Printing...", std::string_view("\0", 1));
   LineNo = 60;
-  StartProgressBar(10, 14, 70, 16, Colors[1], Colors[2], Colors[3], Colors[7]);
+  StartRunProgress(10, 14, 70, 16);
 }
 
 void PrintReportHeading() {

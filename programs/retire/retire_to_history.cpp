@@ -6,7 +6,7 @@
 
 #include "platform/presenter.h"
 #include "programs/common/company_startup.h"
-#include "programs/common/progress_bar.h"
+#include "programs/common/run_progress.h"
 #include "programs/retire/retirement.h"
 #include "screen/message_box.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   InitModules(ProgramKind::Retire);
   SetupProgram(argc, argv);
   screen::MessageBox("Searching...Please Wait...", std::string_view("\0", 1));
-  StartProgressBar(10, 15, 70, 17, Colors[2], Colors[1], Colors[3], Colors[7]);
+  StartRunProgress(10, 15, 70, 17, Colors[2], Colors[1], Colors[3], Colors[7]);
   RetireAssets();
   ExitProgram();
 }
