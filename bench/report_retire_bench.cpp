@@ -45,9 +45,9 @@ const fs::path& Company(long n) {
   if (it != made.end()) return it->second;
   fs::path d = Dir() / ("company" + std::to_string(n));
   fs::create_directories(d);
-  fs::path spec = Dir() / ("spec" + std::to_string(n) + ".txt");
+  fs::path records = Dir() / ("records" + std::to_string(n) + ".txt");
   {
-    std::ofstream f(spec);
+    std::ofstream f(records);
     f << "company|Bench Co|12/31/26|MASTER|ASSETS|HISTORY\nmaster| 1|Office equipment\nmaster| 2|Vehicles\n";
     for (long i = 0; i < n; ++i) {
       char line[256];
@@ -58,7 +58,7 @@ const fs::path& Company(long n) {
       f << line;
     }
   }
-  std::string cmd = Quoted(BuildDir() / "tools" / "asset_fixture") + " " + Quoted(d) + " " + Quoted(spec);
+  std::string cmd = Quoted(BuildDir() / "tools" / "asset_fixture") + " " + Quoted(d) + " " + Quoted(records);
   if (std::system(cmd.c_str()) != 0) std::abort();
   fs::copy_file(BuildDir() / "tools" / "screens" / "SELECTION.SQZ", d / "SELECTION.SQZ");
   // A report before the year end builds the indexes and changes nothing.

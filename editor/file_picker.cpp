@@ -45,10 +45,10 @@ std::string PickFileItem(std::uint16_t& n) {
   return s;
 }
 
-void PickFile(std::string& result, const std::string& spec) {
+void PickFile(std::string& result, const std::string& request) {
   result.clear();
   const PickWindowRec kept = PickWin;
-  std::string text = base::RTrim(base::LTrim(spec));
+  std::string text = base::RTrim(base::LTrim(request));
   std::size_t blank = text.find(' ');
   std::string mask = text.substr(0, blank);
   std::string options = blank == std::string::npos ? std::string() : text.substr(blank + 1);
@@ -132,9 +132,9 @@ void PickFile(std::string& result, const std::string& spec) {
   PickWin = kept;
 }
 
-std::string PickFileForEditor(const std::string& spec) {
+std::string PickFileForEditor(const std::string& request) {
   std::string result;
-  PickFile(result, spec);
+  PickFile(result, request);
   return result;
 }
 

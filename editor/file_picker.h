@@ -3,7 +3,7 @@
 // pick-list window; the chosen name comes back with the mask's directory in
 // front. Names are kept as the file system has them (case, length, blanks).
 //
-// The spec is a mask, optionally with a directory in front, then option
+// The request is a mask, optionally with a directory in front, then option
 // keywords: NOEXTENSION (names shown without their extension, the chosen one
 // gets the mask's), READONLY, HIDDEN (names beginning with '.'), DIRECTORY,
 // SYSTEM (nothing here has it), ANYFILE, NORMAL, SEED=name (highlighted
@@ -16,9 +16,9 @@
 namespace editor {
 
 // The chosen name, or empty after Esc or when nothing matched.
-void PickFile(std::string& result, const std::string& spec);
+void PickFile(std::string& result, const std::string& request);
 // PickFile as a function.
-std::string PickFileForEditor(const std::string& spec);
+std::string PickFileForEditor(const std::string& request);
 // Item n of the list shown (the pick list's item function).
 std::string PickFileItem(std::uint16_t& n);
 // The names listed by the last PickFile, directories with a leading

@@ -1,9 +1,9 @@
 // asset_fixture: writes a small company of given records into a directory,
 // for the tests of the period-end programs.
 //
-//   asset_fixture <dir> <spec-file>
+//   asset_fixture <dir> <records-file>
 //
-// Each line of the spec is one record, fields separated by '|':
+// Each line of the records file is one record, fields separated by '|':
 //   company|name|fiscal-year end|master base|asset base|history base
 //   master|account|description
 //   asset|A or H|account|number|description|serial|location|other|purchase date|

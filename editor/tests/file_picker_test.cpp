@@ -17,7 +17,7 @@ namespace {
 
 struct PickCase {
   const char* name;
-  std::string spec;  // after the directory
+  std::string request;  // after the directory
   std::string keys;
   std::vector<std::string> listed;  // directories as [NAME]
   std::string want;                 // after the directory; empty for none
@@ -45,7 +45,7 @@ TEST_P(FilePickerTest, ListsAndReturnsTheChosenName) {
   const PickCase& c = GetParam();
   platform::PushKeyScript(c.keys);
   std::string prefix = dir.string() + "/";
-  std::string got = editor::PickFileForEditor(prefix + c.spec);
+  std::string got = editor::PickFileForEditor(prefix + c.request);
   std::vector<std::string> listed;
   for (const std::string& e : editor::PickedEntries()) listed.push_back(!e.empty() && e[0] == '\0' ? e.substr(1) : e);
   EXPECT_EQ(listed, c.listed);
