@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/exit_chain.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "platform/textwin.h"
 
 namespace programs {
@@ -23,24 +24,15 @@ void DateListExit() {
 
 }  // namespace
 
-std::string FirstLineOf(std::string_view text) {
-  std::size_t end = text.find_first_of("\r\n");
-  std::string_view line = text.substr(0, end);
-  return std::string(line.substr(0, 10));
-}
-
 int ReadDateList(std::string& date) {
   date.clear();
-  int handle = -1;
-  int rc = platform::FileOpen(kDateListName, platform::OpenMode::Read, handle);
+  platform::TextLineReader reader;
+  int rc = platform::OpenTextLines(kDateListName, reader);
   if (rc != 0) return rc;
-  char buf[256];
-  std::size_t got = 0;
-  rc = platform::FileRead(handle, buf, sizeof buf, got);
-  platform::FileClose(handle);
-  if (rc != 0) return rc;
-  date = FirstLineOf(std::string_view(buf, got));
-  return 0;
+  rc = platform::ReadTextLine(reader, date, 10);
+  platform::CloseTextLines(reader);
+  if (rc == 100) rc = 0;  // an empty file holds no date
+  return rc;
 }
 
 int PrepareDateList() {
@@ -62,8 +54,7 @@ int PrepareDateList() {
 
 int CommitDateList(std::string_view date) {
   if (gNewHandle < 0) return 6;
-  std::string line = std::string(date) + "\r\n";
-  int rc = platform::FileWrite(gNewHandle, line.data(), line.size());
+  int rc = platform::WriteTextLine(gNewHandle, date);
   if (rc == 0) rc = platform::FileCommit(gNewHandle);
   int closeRc = platform::FileClose(gNewHandle);
   gNewHandle = -1;

@@ -15,11 +15,9 @@ namespace programs {
 
 extern const char* const kDateListName;  // "date.lst"
 
-// The first line of a text (up to the first CR or LF), cut to 10 characters.
-std::string FirstLineOf(std::string_view text);
-
-// Reads the first line of date.lst into date: 0, or the operating system's
-// code (2 when there is no date.lst).
+// Reads the first line of date.lst (ended by CR LF, LF or CR; cut to 10
+// characters) into date: 0, or the operating system's code (2 when there is
+// no date.lst).
 int ReadDateList(std::string& date);
 
 // Makes ready to replace date.lst: 5 when date.lst is read-only, else the

@@ -12,18 +12,6 @@
 
 namespace {
 
-TEST(DateList, FirstLineWithAnyLineEnd) {
-  struct Case {
-    std::string text;
-    const char* line;
-  } cases[] = {
-      {"12/31/26\r\n", "12/31/26"}, {"12/31/26\n", "12/31/26"},     {"12/31/26\r", "12/31/26"},
-      {"12/31/26", "12/31/26"},     {"11/30/26\r\n12/31/26\r\n", "11/30/26"}, {"\r\n12/31/26", ""},
-      {"", ""},                      {"12/31/2026 and more", "12/31/2026"},   {"01/31/27\n\r", "01/31/27"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(programs::FirstLineOf(c.text), c.line) << c.text;
-}
-
 class DateListFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +43,23 @@ class DateListFile : public ::testing::Test {
   }
   std::filesystem::path old_, dir_;
 };
+
+TEST_F(DateListFile, FirstLineWithAnyLineEnd) {
+  struct Case {
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"12/31/26\r\n", "12/31/26"}, {"12/31/26\n", "12/31/26"},     {"12/31/26\r", "12/31/26"},
+      {"12/31/26", "12/31/26"},     {"11/30/26\r\n12/31/26\r\n", "11/30/26"}, {"\r\n12/31/26", ""},
+      {"", ""},                      {"12/31/2026 and more", "12/31/2026"},   {"01/31/27\n\r", "01/31/27"},
+  };
+  for (const Case& c : cases) {
+    Write("date.lst", c.text);
+    std::string date = "x";
+    EXPECT_EQ(programs::ReadDateList(date), 0) << c.text;
+    EXPECT_EQ(date, c.line) << c.text;
+  }
+}
 
 TEST_F(DateListFile, MissingReadsAsCodeTwo) {
   std::string date = "x";
