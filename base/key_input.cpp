@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/shared_settings.h"
+#include "base/str_utils.h"
 #include "platform/keyboard.h"
 #include "platform/textwin.h"
 
@@ -78,7 +79,7 @@ void MatchKeySequence() {
   const std::uint16_t word = BufferRead();
   std::uint8_t ch = CharOf(word);
   if (ch == 0) return;  // an extended key is read in full and ignored
-  if (!KeySequenceCase && ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+  if (!KeySequenceCase) ch = static_cast<std::uint8_t>(UpperAsciiChar(static_cast<char>(ch)));
   if (SequencePos < KeySequence.size() &&
       ch == static_cast<std::uint8_t>(KeySequence[SequencePos])) {
     ++SequencePos;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/str_utils.h"
 #include "platform/clock.h"
 
 namespace base {
@@ -149,7 +150,7 @@ std::string ForceExtInCase(std::string_view name, std::string_view ext) {
     char c = ext[i];
     char like = i < own.size() ? own[i] : '\0';
     if (like >= 'a' && like <= 'z' && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (like >= 'A' && like <= 'Z' && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (like >= 'A' && like <= 'Z') c = UpperAsciiChar(c);
     result += c;
   }
   return result;

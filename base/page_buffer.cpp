@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/key_input.h"
 #include "base/printer.h"
+#include "base/str_utils.h"
 #include "platform/memory.h"
 #include "platform/printer_port.h"
 #include "platform/textwin.h"
@@ -133,7 +134,7 @@ void SendFormFeed() {
     std::uint8_t key = GetKey();
     if (key == 0) GetKey();  // the scan code of an extended key
     PutBackTopRow(keep);
-    if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
+    key = static_cast<std::uint8_t>(UpperAsciiChar(static_cast<char>(key)));
     if (key == 'A') {
       SetPrinterError(status, "[EJECT]");
       return;

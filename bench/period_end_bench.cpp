@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_ratios.h"
+#include "base/byte_order.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ void BareRewrite(benchmark::State& state) {
     int fd = ::open((dir / "ASSETS.DBF").c_str(), O_RDWR);
     std::uint8_t header[32];
     if (fd < 0 || ::pread(fd, header, 32, 0) != 32) std::abort();
-    const std::uint32_t count = header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24;
-    const std::size_t headerLen = header[8] | header[9] << 8, recLen = header[10] | header[11] << 8;
+    const std::uint32_t count = base::GetLe32(header + 4);
+    const std::size_t headerLen = base::GetLe16(header + 8), recLen = base::GetLe16(header + 10);
     const std::size_t per = 65536 / recLen;
     std::vector<char> block(per * recLen);
     for (std::size_t n = 0; n < count; n += per) {

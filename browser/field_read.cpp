@@ -247,7 +247,7 @@ void TypeChar(FieldRec& f, std::uint8_t key) {
   std::size_t at = static_cast<std::size_t>(f.CursorCol - f.X);
   char ph = at < f.Picture.size() ? f.Picture[at] : '*';
   std::uint8_t c = key;
-  if (ph == '!' && c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 32);
+  if (ph == '!') c = static_cast<std::uint8_t>(base::UpperAsciiChar(static_cast<char>(c)));
   if (f.Allowed != OnlyNul() && !InSet(f.Allowed, c)) return;
   if (f.Forbidden != OnlyNul() && InSet(f.Forbidden, c)) return;
   if (!Is_Placeholder(ph) || !Placeholder_Accepts(ph, c)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/errors.h"
 #include "engine/memo_file.h"
 #include "engine/memo_lines.h"
@@ -111,8 +112,8 @@ int CopyBytes(int from, int to, std::int64_t offset, std::int64_t at, std::int64
 
 // Writes next as the file's NextFree at byte 0.
 int PutNextFree(int handle, std::uint32_t next) {
-  unsigned char word[4];
-  for (int i = 0; i < 4; ++i) word[i] = static_cast<unsigned char>(next >> (8 * i));
+  std::uint8_t word[4];
+  base::PutLe32(word, next);
   int rc = platform::FileSeek(handle, 0);
   return rc ? rc : platform::FileWrite(handle, word, 4);
 }

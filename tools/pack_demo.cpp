@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/base_support.h"
+#include "base/byte_order.h"
 #include "base/errors.h"
 #include "base/exit_chain.h"
 #include "base/key_input.h"
@@ -24,11 +25,6 @@ namespace {
 
 constexpr int kNameLen = 20;
 
-void Put16(std::vector<unsigned char>& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<unsigned char>(v & 0xFF);
-  b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
-
 // A dBASE table of one character field NAME, written in one go.
 bool WriteTable(const std::string& path, long count) {
   const unsigned headerLen = 32 + 32 + 1, recLen = 1 + kNameLen;
@@ -37,9 +33,9 @@ bool WriteTable(const std::string& path, long count) {
   header[1] = 93;
   header[2] = 12;
   header[3] = 31;
-  for (int i = 0; i < 4; ++i) header[4 + static_cast<std::size_t>(i)] = static_cast<unsigned char>((count >> (8 * i)) & 0xFF);
-  Put16(header, 8, headerLen);
-  Put16(header, 10, recLen);
+  base::PutLe32(&header[4], static_cast<std::uint32_t>(count));
+  base::PutLe16(&header[8], static_cast<std::uint16_t>(headerLen));
+  base::PutLe16(&header[10], static_cast<std::uint16_t>(recLen));
   std::memcpy(&header[32], "NAME", 4);
   header[32 + 11] = 'C';
   header[32 + 16] = kNameLen;

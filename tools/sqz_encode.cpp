@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
+#include "base/str_utils.h"
 #include "platform/presenter.h"
 
 namespace {
@@ -167,19 +169,24 @@ int FullRows(int mode) {
   }
 }
 
+// Little-endian words appended to out.
 void Put16(std::string& out, int v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
+  std::uint8_t b[2];
+  base::PutLe16(b, static_cast<std::uint16_t>(v));
+  out.append(reinterpret_cast<const char*>(b), sizeof b);
+}
+
+void Put32(std::string& out, std::size_t v) {
+  std::uint8_t b[4];
+  base::PutLe32(b, static_cast<std::uint32_t>(v));
+  out.append(reinterpret_cast<const char*>(b), sizeof b);
 }
 
 // The tokens of cells (character, attribute pairs).
 void EncodeCells(const std::vector<std::uint16_t>& cells, std::string& out) {
   auto attrOf = [](std::uint16_t c) { return c >> 8; };
   auto special = [&](std::uint16_t c) { return attrOf(c) == 0x00 || attrOf(c) == 0xFF; };
-  auto word = [&](std::uint16_t c) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  };
+  auto word = [&](std::uint16_t c) { Put16(out, c); };
   auto runAt = [&](std::size_t i) {
     std::size_t j = i;
     while (j < cells.size() && cells[j] == cells[i] && j - i < 255) ++j;
@@ -299,13 +306,12 @@ std::string BuildLibrary(std::vector<Source> sources) {
   std::string dir;
   std::size_t offset = 46 + 1500;
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    std::string name;
-    for (char c : sources[i].name) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string name = base::UpperAscii(sources[i].name);
     name.resize(8, ' ');
     dir += name;
     Bcd3(dir, offset);
     const std::size_t size = images[i].size();
-    for (int k = 0; k < 4; ++k) dir += static_cast<char>((size >> (8 * k)) & 0xFF);
+    Put32(dir, size);
     offset += size;
   }
   dir.resize(1500, '\0');

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/byte_order.h"
 #include "engine/tests/table_test_util.h"
 #include "platform/clock.h"
 #include "platform/video.h"
@@ -36,7 +37,7 @@ TEST_F(DbfFileTest, CreatedTableWithAMemoFieldHasItsHeaderAndMemoFile) {
   std::string bytes = ReadBytes(Path("memo.dbf"));
   ASSERT_EQ(bytes.size(), 98u);
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), 0x83);
-  EXPECT_EQ(static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8, 97);
+  EXPECT_EQ(base::GetLe16(reinterpret_cast<const std::uint8_t*>(&bytes[8])), 97);
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[10]), 31);
   EXPECT_EQ(bytes.substr(32, 5), std::string("NAME\0", 5));
   EXPECT_EQ(bytes[32 + 11], 'C');

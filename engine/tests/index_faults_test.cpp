@@ -5,6 +5,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "base/byte_order.h"
 #include "base/exit_chain.h"
 #include "engine/tests/index_engine_fixture.h"
 #include "platform/process.h"
@@ -27,8 +28,7 @@ std::string KeyOf(int i) {
 }
 
 void PutLE32(std::string& b, std::size_t at, std::int32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+  base::PutLeInt32(reinterpret_cast<std::uint8_t*>(&b[at]), v);
 }
 
 // Lowers the size any file of this process may grow to (a full disk for

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "base/byte_order.h"
+#include "base/str_utils.h"
 #include "engine/tests/index_test_util.h"
 #include "platform/files.h"
 
@@ -63,8 +65,7 @@ TEST_F(IndexOrders, SameFileTwiceIsRefusedAndTheAreaStays) {
   engine::INDEX_ON(FakeKey, "assets");
   ASSERT_EQ(base::ErrorCode, 0);
   base::CurrentArea = 2;
-  std::string full = dir + "/ASSETS.IND";
-  for (char& c : full) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string full = base::UpperAscii(dir + "/ASSETS.IND");
   engine::SET_INDEX_TO(FakeKey, full, 1);
   EXPECT_EQ(base::ErrorCode, 220);
   EXPECT_EQ(base::ErrorMsg.rfind("Index file already open: " + full, 0), 0u) << base::ErrorMsg;
@@ -294,7 +295,7 @@ struct Damage {
 
 constexpr std::size_t kNode = 29;  // key length 8 + 21
 void PutLE32(std::string& b, std::size_t at, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+  base::PutLeInt32(reinterpret_cast<std::uint8_t*>(&b[at]), v);
 }
 
 TEST_F(IndexOrders, DamagedFilesAreRefusedWithoutCrashOrHang) {

@@ -32,9 +32,7 @@ std::string Trimmed(std::string_view s) { return base::TrimTrailingBlanks(s); }
 char AnswerOf(const std::string& answer) {
   const std::string t = Trimmed(answer);
   if (t.empty()) return '\0';
-  char c = t[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return c;
+  return base::UpperAsciiChar(t[0]);
 }
 
 // The empty date as a date GET leaves it, or as it was set before the form.

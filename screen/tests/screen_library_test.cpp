@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/errors.h"
 #include "base/tests/headless_screen.h"
 #include "platform/files.h"
@@ -41,11 +42,9 @@ Bytes Library(const std::vector<Screen>& screens, int count = -1) {
   const std::string date = "12/27/26 06:30 pm";
   std::copy(date.begin(), date.end(), lib.begin() + 5);
   const int n = count < 0 ? static_cast<int>(screens.size()) : count;
-  lib[22] = static_cast<std::uint8_t>(n & 0xFF);
-  lib[23] = static_cast<std::uint8_t>(n >> 8);
+  base::PutLe16(&lib[22], static_cast<std::uint16_t>(n));
   lib[27] = 46;
-  lib[28] = 1500 & 0xFF;
-  lib[29] = 1500 >> 8;
+  base::PutLe16(&lib[28], 1500);
   std::size_t offset = lib.size();
   for (std::size_t i = 0; i < screens.size(); ++i) {
     std::string name = screens[i].name;
@@ -56,8 +55,7 @@ Bytes Library(const std::vector<Screen>& screens, int count = -1) {
     e[9] = Bcd(static_cast<int>(offset / 100 % 100));
     e[10] = Bcd(static_cast<int>(offset % 100));
     const std::size_t size = screens[i].image.size();
-    e[11] = static_cast<std::uint8_t>(size);
-    e[12] = static_cast<std::uint8_t>(size >> 8);
+    base::PutLe32(e + 11, static_cast<std::uint32_t>(size));
     offset += size;
   }
   for (const Screen& s : screens) lib.insert(lib.end(), s.image.begin(), s.image.end());

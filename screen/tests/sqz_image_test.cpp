@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/errors.h"
+#include "base/str_utils.h"
 #include "base/tests/headless_screen.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -60,14 +62,10 @@ Bytes Type4(int mode, Rect r, const Bytes& stream, const Bytes& getArea = {}, st
   const std::size_t dataOfs = 34, getOfs = 34 + stream.size();
   b[0] = 'S';
   b[1] = 4;
-  b[2] = dataOfs & 0xFF;
-  b[3] = dataOfs >> 8;
-  b[4] = stream.size() & 0xFF;
-  b[5] = stream.size() >> 8;
-  b[6] = getOfs & 0xFF;
-  b[7] = getOfs >> 8;
-  b[8] = getArea.size() & 0xFF;
-  b[9] = getArea.size() >> 8;
+  base::PutLe16(&b[2], static_cast<std::uint16_t>(dataOfs));
+  base::PutLe16(&b[4], static_cast<std::uint16_t>(stream.size()));
+  base::PutLe16(&b[6], static_cast<std::uint16_t>(getOfs));
+  base::PutLe16(&b[8], static_cast<std::uint16_t>(getArea.size()));
   b[21] = static_cast<std::uint8_t>(mode);
   b[22] = static_cast<std::uint8_t>(r.top);
   b[23] = static_cast<std::uint8_t>(r.left);
@@ -506,8 +504,7 @@ TEST_F(SqzFile, AMissingFileIsReportedWithItsName) {
   const auto before = Snapshot();
   screen::ShowSqzFile((dir / "selection").string());
   EXPECT_EQ(base::ErrorCode, 2);
-  std::string name = (dir / "selection").string() + ".SQZ";
-  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::string name = base::UpperAscii((dir / "selection").string() + ".SQZ");
   EXPECT_EQ(base::ErrorMsg, name + " not found.");
   EXPECT_EQ(Snapshot(), before);
 }
@@ -563,8 +560,7 @@ TEST_F(SqzFile, TooLittleMemoryIsReportedAndDrawsNothing) {
     screen::ShowSqzFile((dir / "M.SQZ").string());
     platform::SetMaxAvail(platform::kDefaultMaxAvail);
     EXPECT_EQ(base::ErrorCode, 217) << avail;
-    std::string name = (dir / "M.SQZ").string();
-    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string name = base::UpperAscii((dir / "M.SQZ").string());
     EXPECT_EQ(base::ErrorMsg, "Insufficient Memory  to load SQZ file from " + name);
     EXPECT_EQ(Snapshot(), before);
   }
