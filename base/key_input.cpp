@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/hooks.h"
+#include "base/scope_restore.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
 #include "platform/keyboard.h"
@@ -66,10 +67,9 @@ std::uint8_t ScanOf(std::uint16_t word) { return static_cast<std::uint8_t>(word 
 void RunIdleHook() {
   const int x = platform::WhereX();
   const int y = platform::WhereY();
-  const bool coords = DbaseCoords;
+  Restore<bool> coords(DbaseCoords);
   IdleHook();
   platform::GotoXY(x, y);
-  DbaseCoords = coords;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/key_input.h"
 #include "base/printer.h"
+#include "base/scope_restore.h"
 #include "base/str_utils.h"
 #include "platform/memory.h"
 #include "platform/printer_port.h"
@@ -177,10 +178,8 @@ void AtPrint(int col, int row, std::string_view text) {
 }
 
 void FlushPage() {
-  bool saved = PrinterOn;
-  PrinterOn = true;
+  Restore<bool> on(PrinterOn, true);
   PrintPage();
-  PrinterOn = saved;
 }
 
 void FreePage() {

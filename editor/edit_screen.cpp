@@ -5,6 +5,7 @@
 #include "base/boxes.h"
 #include "base/cursor.h"
 #include "base/key_input.h"
+#include "base/scope_restore.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
 #include "base/video_writes.h"
@@ -278,61 +279,60 @@ bool StepWindow(Direction d) {
 void ResizeWindow() {
   if (Options.NoResize || !ScreenCopied) return;
   std::uint8_t oldWidth = TextWidth;
-  bool savedClear = base::BoxClearOn;
-  std::uint8_t savedExplode = base::ExplodeMode;
-  base::BoxClearOn = false;
-  base::ExplodeMode = 1;
-  ResizeMode = 3;
-  DrawStatusLine();
-  EditCursorOff();
-  std::uint8_t explodeBit = CurrentWindow.Style & 0x40;
-  CurrentWindow.Style = static_cast<std::uint8_t>(CurrentWindow.Style & ~0x40);
-  for (;;) {
-    std::uint8_t key = base::GetKey();
-    Direction d = kNone;
-    if (key == 0) {
-      switch (base::GetKey()) {
-        case 72: d = kUp; break;
-        case 80: d = kDown; break;
-        case 75: d = kLeft; break;
-        case 77: d = kRight; break;
-        default: break;
+  {
+    // While the window moves its box is drawn over what it holds, never zoomed.
+    base::Restore<bool> clear(base::BoxClearOn, false);
+    base::Restore<std::uint8_t> explode(base::ExplodeMode, 1);
+    ResizeMode = 3;
+    DrawStatusLine();
+    EditCursorOff();
+    std::uint8_t explodeBit = CurrentWindow.Style & 0x40;
+    CurrentWindow.Style = static_cast<std::uint8_t>(CurrentWindow.Style & ~0x40);
+    for (;;) {
+      std::uint8_t key = base::GetKey();
+      Direction d = kNone;
+      if (key == 0) {
+        switch (base::GetKey()) {
+          case 72: d = kUp; break;
+          case 80: d = kDown; break;
+          case 75: d = kLeft; break;
+          case 77: d = kRight; break;
+          default: break;
+        }
+      } else if (key == 27 || key == 13) {
+        break;
+      } else {
+        char u = base::UpCaseChar(static_cast<char>(key));
+        if (u == 'G' || u == 'S' || u == 'M') {
+          ResizeMode = u == 'G' ? 1 : u == 'S' ? 2 : 3;
+          DrawStatusLine();
+          continue;
+        }
+        if (ResizeMode != 3) {
+          if (u == '8') d = kUp;
+          else if (u == '2') d = kDown;
+          else if (u == '4') d = kLeft;
+          else if (u == '6') d = kRight;
+        }
       }
-    } else if (key == 27 || key == 13) {
-      break;
-    } else {
-      char u = base::UpCaseChar(static_cast<char>(key));
-      if (u == 'G' || u == 'S' || u == 'M') {
-        ResizeMode = u == 'G' ? 1 : u == 'S' ? 2 : 3;
-        DrawStatusLine();
+      if (d == kNone) continue;
+      EditWindowRec before = CurrentWindow;
+      if (!StepWindow(d)) continue;
+      if (!ComputeTextArea()) {
+        CurrentWindow = before;
+        ComputeTextArea();
         continue;
       }
-      if (ResizeMode != 3) {
-        if (u == '8') d = kUp;
-        else if (u == '2') d = kDown;
-        else if (u == '4') d = kLeft;
-        else if (u == '6') d = kRight;
-      }
+      UncoverWindow(before);
+      KeepCursorInArea();
+      DrawWholeWindow();
     }
-    if (d == kNone) continue;
-    EditWindowRec before = CurrentWindow;
-    if (!StepWindow(d)) continue;
-    if (!ComputeTextArea()) {
-      CurrentWindow = before;
-      ComputeTextArea();
-      continue;
-    }
-    UncoverWindow(before);
-    KeepCursorInArea();
-    DrawWholeWindow();
+    CurrentWindow.Style = static_cast<std::uint8_t>(CurrentWindow.Style | explodeBit);
+    if (FileMode) FileWindow = CurrentWindow;
+    else MemoWindow = CurrentWindow;
+    ResizeMode = 0;
+    DrawStatusLine();
   }
-  CurrentWindow.Style = static_cast<std::uint8_t>(CurrentWindow.Style | explodeBit);
-  if (FileMode) FileWindow = CurrentWindow;
-  else MemoWindow = CurrentWindow;
-  ResizeMode = 0;
-  DrawStatusLine();
-  base::BoxClearOn = savedClear;
-  base::ExplodeMode = savedExplode;
   if (TextWidth != oldWidth && engine::WordWrapOn) {
     if (EditMessage("Reformat text? y/N", "YN") == 'Y') {
       WrapWidth = TextWidth;

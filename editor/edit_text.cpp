@@ -4,6 +4,7 @@
 
 #include "base/key_input.h"
 #include "base/number_text.h"
+#include "base/scope_restore.h"
 #include "editor/edit_files.h"
 #include "editor/edit_screen.h"
 #include "editor/edit_state.h"
@@ -592,7 +593,6 @@ void ReformatParagraph(std::uint8_t widthSetting) {
     AutosaveCount = 0;
   }
   SuppressRedraw = true;
-  bool savedInsert = EditInsertMode;
   bool run = true;
   while (Unbreakable(CurLine, width)) {
     if (CurLine >= engine::LineCount) {
@@ -602,8 +602,8 @@ void ReformatParagraph(std::uint8_t widthSetting) {
     DownToEnd();
   }
   if (run) {
+    base::Restore<bool> insert(EditInsertMode, true);
     engine::WordWrapOn = false;
-    EditInsertMode = true;
     ColumnReset();
     // Every round ends a line of the paragraph for good or stops, and a break
     // leaves a shorter line behind, so the rounds come to an end; the bound
@@ -622,7 +622,6 @@ void ReformatParagraph(std::uint8_t widthSetting) {
       }
     }
   }
-  EditInsertMode = savedInsert;
   SuppressRedraw = false;
   engine::WordWrapOn = true;
   if (ScreenCol > TextWidth) ScreenCol = TextWidth;

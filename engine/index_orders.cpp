@@ -343,12 +343,11 @@ void Index4Init() {
 void Index4Exit() {
   base::ExitProc = SavedExit;
   EraseLeftoverBuildFiles();
-  std::uint8_t saved = base::CurrentArea;
+  Restore<std::uint8_t> area(base::CurrentArea);
   for (int a = 1; a <= kSearchedAreas; ++a) {
     base::CurrentArea = static_cast<std::uint8_t>(a);
     CloseIndexes();
   }
-  base::CurrentArea = saved;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "base/hooks.h"
+#include "base/scope_restore.h"
 #include "engine/dbf_file.h"
 #include "engine/record_image.h"
 
@@ -256,10 +257,11 @@ void ApplyRelation() {
   bool* keyFound = base::IndexHooks.KeyFound;
   bool savedKeyFound = keyFound ? *keyFound : false;
   const std::int32_t savedRecNo = a->RecNo;
-  relationRunning[area] = true;
-  a->Relation();
-  relationRunning[area] = false;
-  base::CurrentArea = area;
+  {
+    base::Restore<bool> running(relationRunning[area], true);
+    base::Restore<std::uint8_t> back(base::CurrentArea);  // the relation may select another area
+    a->Relation();
+  }
   WorkArea* now = CurrentWorkArea();
   if (now == nullptr || now->RecNo != savedRecNo) base::ErrorCode = 224;
   if (base::ErrorCode != 0) SetDbfError(base::ErrorCode, CurrentDbfName());

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/key_input.h"
+#include "base/scope_restore.h"
 #include "base/shared_settings.h"
 #include "engine/dbf_file.h"
 #include "engine/navigation.h"
@@ -52,30 +53,6 @@ bool PackAbandoned() {
   return false;
 }
 
-// What Pack switches off for its duration, put back on every way out.
-struct PackGuard {
-  WorkArea& area;
-  bool flush;
-  base::RelationProc relation;
-  bool shown;
-  explicit PackGuard(WorkArea& a) : area(a), flush(FlushOn), relation(a.Relation), shown(base::ShowErrors) {
-    FlushOn = false;
-    area.Relation = nullptr;
-    base::ShowErrors = false;  // errors are raised once the file is consistent again
-    platform::HoldSignals();
-  }
-  void Restore() {
-    if (released) return;
-    released = true;
-    FlushOn = flush;
-    area.Relation = relation;
-    base::ShowErrors = shown;
-    platform::ReleaseSignals();
-  }
-  ~PackGuard() { Restore(); }
-  bool released = false;
-};
-
 // The file a table's path names, a link followed: where the packed table
 // goes, so that a link stays a link.
 std::string TableFile(const std::string& path) {
@@ -85,24 +62,18 @@ std::string TableFile(const std::string& path) {
   return ec ? path : real.string();
 }
 
-// The work file of a pack: the packed table is written there and renamed
-// over the table. It has one name per table (the table's file name followed
-// by ".$$$"), so that a pack finds and erases what a killed one left; only
-// the program that writes the table packs it.
+// The work file of a pack: the packed table is written there, beside the
+// table and named for it, and renamed over the table. A pack erases what a
+// killed one left; only the program that writes the table packs it.
 struct PackWork {
-  explicit PackWork(std::string table) : table(std::move(table)), name(this->table + ".$$$") {}
-  ~PackWork() { Discard(); }
+  explicit PackWork(std::string table) : table(std::move(table)) {}
 
   // Creates the file with the table's header; 0 or the DOS code.
   int Create(WorkArea& a) {
-    platform::FileErase(name);
-    int rc = platform::FileCreateNew(name, handle);
-    if (rc != 0) {
-      handle = -1;
-      return rc;
-    }
-    platform::FileLockExclusive(handle);
-    platform::FileCopyPermissions(a.File, handle);
+    int rc = file.Create(table);
+    if (rc != 0) return rc;
+    platform::FileLockExclusive(file.handle);
+    platform::FileCopyPermissions(a.File, file.handle);
     std::vector<std::uint8_t> header(a.HeaderLen);
     std::size_t got = 0;
     rc = platform::FileSeek(a.File, 0);
@@ -116,7 +87,7 @@ struct PackWork {
     return pending.size() >= kChunk ? Flush() : 0;
   }
   int Flush() {
-    int rc = pending.empty() ? 0 : platform::FileWrite(handle, pending.data(), pending.size());
+    int rc = pending.empty() ? 0 : platform::FileWrite(file.handle, pending.data(), pending.size());
     pending.clear();
     return rc;
   }
@@ -133,13 +104,13 @@ struct PackWork {
     std::uint8_t oldHeader[32];
     std::memcpy(oldHeader, a.Header, sizeof oldHeader);
     const std::string oldUpdate = a.LastUpdate;
-    a.File = handle;
+    a.File = file.handle;
     a.Count = kept;
     base::ErrorCode = 0;
     UpdateDbfHeader(a);
     rc = base::ErrorCode;
-    if (rc == 0) rc = platform::FileCommit(handle);
-    if (rc == 0) rc = platform::FileRename(name, table);
+    if (rc == 0) rc = platform::FileCommit(file.handle);
+    if (rc == 0) rc = platform::FileRename(file.name, table);
     if (rc != 0) {
       a.File = oldFile;
       a.Count = oldCount;
@@ -147,24 +118,17 @@ struct PackWork {
       a.LastUpdate = oldUpdate;
       return rc;
     }
-    name.clear();  // it is the table now
-    handle = -1;
+    file.handle = -1;  // it is the table's now
+    file.Keep();
     platform::FileCommitDirectory(table);
     platform::FileClose(oldFile);
     a.State = 1;
     return 0;
   }
-  void Discard() {
-    if (handle >= 0) platform::FileClose(handle);
-    handle = -1;
-    if (!name.empty()) platform::FileErase(name);
-    name.clear();
-    pending.clear();
-  }
 
   static constexpr std::size_t kChunk = 64 * 1024;
-  std::string table, name;
-  int handle = -1;
+  std::string table;
+  platform::WorkFileGuard file;  // erased at the end unless it became the table
   std::vector<std::uint8_t> pending;
 };
 
@@ -276,68 +240,75 @@ void Pack() {
     return;
   }
   const bool indexed = AreaIndexed();
-  PackGuard guard(a);
   const std::int32_t count = a.Count, current = a.RecNo;
-  const std::int64_t recordsEnd = RecordPos(a, std::int64_t{count} + 1);
-  PackWork work(TableFile(a.Path));
-  int rc = work.Create(a);
   std::int32_t kept = 0;
-  bool abandoned = false, failed = rc != 0;
+  bool abandoned = false, failed = false;
+  int rc = 0;
   std::string failMsg = "Error packing " + a.Path;
-  for (std::int32_t i = 1; !failed && i <= count; ++i) {
-    if (!abandoned && PackAbandoned()) abandoned = true;
-    if (TalkOn) WriteProgress(x, y, i, count);
-    GetDbfRecord(a, i, false);  // each record from the file as it is now
-    if (base::ErrorCode != 0) {
-      rc = base::ErrorCode;
-      failMsg = base::ErrorMsg;
-      failed = true;
-      break;
+  {
+    // Switched off while the table changes and put back on every way out; a
+    // signal waits until the file is consistent again.
+    platform::SignalHold hold;
+    base::Restore<bool> flush(FlushOn, false);
+    base::Restore<base::RelationProc> relation(a.Relation, nullptr);
+    base::Restore<bool> quiet(base::ShowErrors, false);  // errors are raised once the file is consistent again
+    const std::int64_t recordsEnd = RecordPos(a, std::int64_t{count} + 1);
+    PackWork work(TableFile(a.Path));
+    rc = work.Create(a);
+    failed = rc != 0;
+    for (std::int32_t i = 1; !failed && i <= count; ++i) {
+      if (!abandoned && PackAbandoned()) abandoned = true;
+      if (TalkOn) WriteProgress(x, y, i, count);
+      GetDbfRecord(a, i, false);  // each record from the file as it is now
+      if (base::ErrorCode != 0) {
+        rc = base::ErrorCode;
+        failMsg = base::ErrorMsg;
+        failed = true;
+        break;
+      }
+      // After an abandon the rest is kept as it is, deleted or not.
+      if (abandoned || a.RecBuf[0] != '*') {
+        ++kept;
+        rc = work.Put(a.RecBuf.data(), a.RecLen);
+        if (rc != 0) failed = true;
+      }
     }
-    // After an abandon the rest is kept as it is, deleted or not.
-    if (abandoned || a.RecBuf[0] != '*') {
-      ++kept;
-      rc = work.Put(a.RecBuf.data(), a.RecLen);
+    if (!failed && kept < count) {
+      // The live records go to the work file, which replaces the table in one
+      // rename once it is whole and on disk: a crash at any moment leaves the
+      // old table or the packed one, never records twice. The indexes name
+      // the old count until they are rebuilt, so they are refused as corrupt
+      // rather than point keys at records that moved.
+      rc = work.Replace(a, kept);
       if (rc != 0) failed = true;
+    } else if (!failed) {
+      // Nothing to remove: no record moves; the file is cut after the last one.
+      a.State = 3;
+      UpdateDbfHeader(a);
+      rc = base::ErrorCode;
+      if (rc == 0) rc = platform::FileTruncate(a.File, recordsEnd);
+      if (rc == 0) rc = platform::FileSeek(a.File, recordsEnd);
+      if (rc == 0) {
+        std::uint8_t mark = 0x1A;
+        rc = platform::FileWrite(a.File, &mark, 1);
+      }
+      if (rc != 0) failed = true;
+      else CommitDbfHeader(a);
+    }
+    if (TalkOn) platform::WriteLn();
+    if (failed) {
+      // The table is as it was: the record that was current is read again.
+      base::ErrorCode = 0;
+      if (current >= 1 && current <= a.Count) {
+        GetDbfRecord(a, current);
+        if (base::ErrorCode == 0) UnpackRecord();
+      }
     }
   }
-  if (!failed && kept < count) {
-    // The live records go to the work file, which replaces the table in one
-    // rename once it is whole and on disk: a crash at any moment leaves the
-    // old table or the packed one, never records twice. The indexes name
-    // the old count until they are rebuilt, so they are refused as corrupt
-    // rather than point keys at records that moved.
-    rc = work.Replace(a, kept);
-    if (rc != 0) failed = true;
-  } else if (!failed) {
-    // Nothing to remove: no record moves; the file is cut after the last one.
-    work.Discard();
-    a.State = 3;
-    UpdateDbfHeader(a);
-    rc = base::ErrorCode;
-    if (rc == 0) rc = platform::FileTruncate(a.File, recordsEnd);
-    if (rc == 0) rc = platform::FileSeek(a.File, recordsEnd);
-    if (rc == 0) {
-      std::uint8_t mark = 0x1A;
-      rc = platform::FileWrite(a.File, &mark, 1);
-    }
-    if (rc != 0) failed = true;
-    else CommitDbfHeader(a);
-  }
-  if (TalkOn) platform::WriteLn();
   if (failed) {
-    // The table is as it was: the record that was current is read again.
-    work.Discard();
-    base::ErrorCode = 0;
-    if (current >= 1 && current <= a.Count) {
-      GetDbfRecord(a, current);
-      if (base::ErrorCode == 0) UnpackRecord();
-    }
-    guard.Restore();
     SetDbfError(static_cast<std::uint16_t>(rc), failMsg);
     return;
   }
-  guard.Restore();
   base::ErrorCode = 0;
   if (a.Count > 0) {
     GetDbfRecord(a, 1);

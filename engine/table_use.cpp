@@ -9,6 +9,7 @@
 #include "base/exit_chain.h"
 #include "base/hooks.h"
 #include "base/national.h"
+#include "base/scope_restore.h"
 #include "engine/dbf_file.h"
 #include "engine/navigation.h"
 #include "engine/record_image.h"
@@ -126,10 +127,8 @@ void SetRelation(base::RelationProc& p) {
 
 // Closes the table of area n and leaves the current area as it was.
 void CloseAreaNumber(int n) {
-  std::uint8_t saved = base::CurrentArea;
-  base::CurrentArea = static_cast<std::uint8_t>(n);
+  base::Restore<std::uint8_t> area(base::CurrentArea, static_cast<std::uint8_t>(n));
   CloseArea();
-  base::CurrentArea = saved;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/key_input.h"
+#include "base/scope_restore.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -157,12 +158,9 @@ void ClearResults() {
 // Calls a hook with the input context 0 and the bar attribute kept.
 void CallHook(void (*hook)()) {
   if (!hook) return;
-  const std::uint8_t ctx = base::InputContext;
-  const std::uint8_t bar = MenuBarAttr;
-  base::InputContext = 0;
+  base::Restore<std::uint8_t> context(base::InputContext, 0);
+  base::Restore<std::uint8_t> bar(MenuBarAttr);
   hook();
-  base::InputContext = ctx;
-  MenuBarAttr = bar;
 }
 
 struct KeyNotes {
@@ -251,8 +249,7 @@ void RunScreenMenu(int left, int top, int right, int bottom) {
     return;
   }
 
-  const std::uint8_t savedContext = base::InputContext;
-  base::InputContext = 1;
+  base::Restore<std::uint8_t> context(base::InputContext, 1);
   const std::uint8_t savedToggles = platform::KeyboardFlags() & 0xF0;
   std::size_t cur = 0;
   if (MenuStartItem > 0) cur = std::min<std::size_t>(static_cast<std::size_t>(MenuStartItem), m.items.size()) - 1;
@@ -307,7 +304,6 @@ void RunScreenMenu(int left, int top, int right, int bottom) {
   }
   RestoreCursor();
   if (!EnhancedKeyboard) platform::SetKeyboardFlags(savedToggles);
-  base::InputContext = savedContext;
 }
 
 }  // namespace screen

@@ -309,6 +309,36 @@ TEST_F(RecordUpdateTest, APackThatFailsHalfWayLeavesEveryRecordOnce) {
   EXPECT_FALSE(std::filesystem::exists(Path("five.dbf.$$$")));
 }
 
+// The work files in the test directory.
+std::vector<std::string> WorkFilesIn(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.path().string().find("$$$") != std::string::npos) found.push_back(e.path().filename().string());
+  return found;
+}
+
+TEST_F(RecordUpdateTest, APackErasesTheWorkFileAKilledOneLeftAndLeavesNone) {
+  for (bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "failing pack" : "pack");
+    MakeFive();
+    WriteBytes(Path("five.dbf-0a1b2c.$$$"), "left by a killed pack");
+    WriteBytes(Path("other.dbf-0a1b2c.$$$"), "another table's");
+    Open("five.dbf");
+    if (fail) {
+      base::ProgressHook = [] {
+        if (engine::CurrentWorkArea()->RecNo == 3)
+          std::filesystem::resize_file(engine::CurrentDbfName(), kHeaderLen + 3 * kRecLen + 5);
+      };
+    }
+    engine::Pack();
+    base::ProgressHook = nullptr;
+    EXPECT_EQ(base::ErrorCode, fail ? 213 : 0) << base::ErrorMsg;
+    engine::USE("", nullptr, 0);
+    EXPECT_EQ(WorkFilesIn(dir), std::vector<std::string>{"other.dbf-0a1b2c.$$$"});
+    std::filesystem::remove(Path("other.dbf-0a1b2c.$$$"));
+  }
+}
+
 int idleCalls = 0;
 
 TEST_F(RecordUpdateTest, PackWithSafetyAsksFirstThroughTheKeyReader) {
