@@ -1,11 +1,19 @@
 // The procedure slots through which modules that must not link each other call
 // one another, with the present flags of the modules that fill them. Each table
 // is a plain record of procedure pointers; empty means none. The base module
-// empties them at start-up; a caller tests the slot (or the present flag)
-// before calling.
+// empties them at start-up; a caller calls a slot through CallSlot or
+// CallSlotOr below, which give what stands for it when it is empty.
+//
+// Two tables are here: IndexHooks (filled by the index module, see
+// engine/index_init.h) and TableHooks (filled by the table engine). The third,
+// MemoHooks, lives with the table engine in engine/table_use.h, since its slots
+// take the engine's work areas: the memo module fills it (engine/memo_init.h)
+// and the engine's start-up empties it.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace base {
 
@@ -73,5 +81,25 @@ extern void (*ProgressHook)();
 // The number of the current work area, shared by the table engine, the index
 // module and the memo module.
 extern std::uint8_t CurrentArea;
+
+// Calls slot with args; an empty slot gives fallback instead: a value of the
+// slot's result, or a routine called with the same arguments.
+//   base::CallSlotOr(base::TableHooks.RecCount, 0)
+//   base::CallSlotOr(HelpProc, [](std::uint8_t&) { /* no help */ }, scan)
+template <class R, class... P, class F, class... A>
+R CallSlotOr(R (*slot)(P...), F&& fallback, A&&... args) {
+  if (slot != nullptr) return slot(std::forward<A>(args)...);
+  if constexpr (std::is_invocable_v<F&, A...>) {
+    return static_cast<R>(fallback(std::forward<A>(args)...));
+  } else {
+    return static_cast<R>(std::forward<F>(fallback));
+  }
+}
+
+// Calls slot with args; an empty slot does nothing.
+template <class... P, class... A>
+void CallSlot(void (*slot)(P...), A&&... args) {
+  CallSlotOr(slot, [](auto&&...) {}, std::forward<A>(args)...);
+}
 
 }  // namespace base

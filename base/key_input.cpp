@@ -115,12 +115,8 @@ bool KeyWaiting() {
   for (std::uint8_t key : HelpKeys) {
     if (key == code) {
       BufferFlush();
-      if (HelpProc != nullptr) {
-        std::uint8_t scan = PeekScan;
-        HelpProc(scan);
-      } else {
-        SetBaseError(220, "KORVEL Internal Error: NIL Help Proc");
-      }
+      std::uint8_t scan = PeekScan;
+      CallSlotOr(HelpProc, [](std::uint8_t&) { SetBaseError(220, "KORVEL Internal Error: NIL Help Proc"); }, scan);
       return false;
     }
   }

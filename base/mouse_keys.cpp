@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/hooks.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
@@ -142,7 +143,7 @@ std::uint8_t ReadKeyMouse() {
   std::uint8_t code = 0;
   bool seen = false;
   for (;;) {
-    if (MouseIdleHook) MouseIdleHook();
+    CallSlot(MouseIdleHook);
     if (MouseAvailable) {
       TakeOneReport();
       if (ButtonCode(code)) seen = true;
@@ -169,7 +170,7 @@ std::uint8_t ReadKeyMouse() {
     }
   }
 
-  if (MousePostHook) MousePostHook(code);
+  CallSlot(MousePostHook, code);
   return code;
 }
 

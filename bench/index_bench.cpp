@@ -18,6 +18,7 @@
 #include "bench/bench_ratios.h"
 #include "engine/index_build.h"
 #include "engine/index_file.h"
+#include "engine/index_init.h"
 #include "engine/index_orders.h"
 #include "engine/index_search.h"
 

@@ -291,7 +291,7 @@ void GetDbfRecord(WorkArea& a, std::int32_t n, bool readAhead) {
     return;
   }
   SpinnerStep();
-  if (base::ProgressHook) base::ProgressHook();
+  base::CallSlot(base::ProgressHook);
   a.Eof = false;
   a.Bof = false;
   auto where = [&a] { return "File:  " + a.Path + "  [GetDbfRecord]"; };

@@ -27,19 +27,13 @@ int BuildTempHandle = -1;
 constexpr std::int64_t kSortRecord = 128;
 
 void Spin() {
-  if (base::TableHooks.SpinnerStep) base::TableHooks.SpinnerStep();
+  base::CallSlot(base::TableHooks.SpinnerStep);
 }
 
 void Progress(const char* text) {
   if (!ShowIndexProgress) return;
   std::fputs(text, stdout);
   std::fflush(stdout);
-}
-
-std::string StoredKey(const IndexControl& idx, std::string key) {
-  if (idx.Soundex) key = SoundexCode(key);
-  if (idx.Descending) key = InvertKey(key);
-  return key;
 }
 
 // The sort workspace of one build.
@@ -308,7 +302,7 @@ void BuildIndexTree(IndexControl& idx) {
     WriteBuiltNode(idx, n, true);
     Spin();
     if (ShowIndexProgress) std::printf("\r%5d", t.node);
-    if (base::ProgressHook) base::ProgressHook();
+    base::CallSlot(base::ProgressHook);
     stack.push_back({m + 1, t.hi, right, t.node});
     stack.push_back({t.lo, m - 1, left, t.node});
   }
@@ -341,8 +335,7 @@ struct GoBack {
   ~GoBack() {
     std::uint16_t code = base::ErrorCode;
     std::string msg = base::ErrorMsg;
-    std::int32_t n = rec;
-    if (base::TableHooks.GoPhysical) base::TableHooks.GoPhysical(n);
+    TableGo(rec);
     if (code != 0) {
       base::ErrorCode = code;
       base::ErrorMsg = msg;

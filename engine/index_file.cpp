@@ -116,9 +116,11 @@ bool TablePresent() {
   return !base::TableHooks.CurrentDbfName().empty();
 }
 
-std::string TablePath() {
-  return base::TableHooks.CurrentDbfName ? base::TableHooks.CurrentDbfName() : std::string();
-}
+std::string TablePath() { return base::CallSlotOr(base::TableHooks.CurrentDbfName, std::string()); }
+std::int32_t TableRecCount() { return base::CallSlotOr(base::TableHooks.RecCount, 0); }
+std::int32_t TableRecNo() { return base::CallSlotOr(base::TableHooks.RecNo, 0); }
+void TableGo(std::int32_t n) { base::CallSlot(base::TableHooks.GoPhysical, n); }
+bool TableVisible() { return base::CallSlotOr(base::TableHooks.RecordVisible, true); }
 
 std::int64_t StepLimit(const IndexControl& idx) { return idx.FileRecords + 2; }
 

@@ -165,6 +165,12 @@ IndexControl* OrderControl(int order);
 bool IsControlling(const IndexControl& idx);
 bool TablePresent();  // the engine is there and the area has a table
 std::string TablePath();
+// The table engine's slots as the index module calls them; with no engine:
+// no records, nowhere to go, every record visible.
+std::int32_t TableRecCount();
+std::int32_t TableRecNo();
+void TableGo(std::int32_t n);
+bool TableVisible();
 
 // Node access. LoadNode makes node n current (-1: the scratch node); node 0
 // is error 254; numbers outside the file and records that do not hold the

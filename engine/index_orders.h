@@ -1,6 +1,6 @@
 // Index orders: which indexes are open in which work area and which one
-// controls the area; opening, switching and closing them; the module's
-// start-up and exit procedure and the IndexHooks slots it fills.
+// controls the area; opening, switching and closing them. The module's
+// start-up, exit procedure and slots are in engine/index_init.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,9 +22,5 @@ void IndexProgressOff();
 // Closes one order (position in the area's arrangement) and all of an area.
 void CloseIndex(int area, int order);
 void CloseIndexes();  // of the current area
-
-// Start-up (after the table engine's) and the exit procedure it chains.
-void Index4Init();
-void Index4Exit();
 
 }  // namespace engine

@@ -12,12 +12,6 @@ namespace engine {
 
 namespace {
 
-std::int32_t TableRecCount() { return base::TableHooks.RecCount ? base::TableHooks.RecCount() : 0; }
-std::int32_t TableRecNo() { return base::TableHooks.RecNo ? base::TableHooks.RecNo() : 0; }
-void TableGo(std::int32_t n) {
-  if (base::TableHooks.GoPhysical) base::TableHooks.GoPhysical(n);
-}
-bool TableVisible() { return base::TableHooks.RecordVisible ? base::TableHooks.RecordVisible() : true; }
 
 IndexControl& WorkIndex(const std::string& notOpenText) {
   IndexControl* c = OrderControl(WorkOrder);
@@ -89,12 +83,6 @@ void StepTo(IndexControl& idx, const IndexNode& next, bool forward) {
   std::int64_t bound = TableRecCount();
   if (idx.WalkSteps > bound || idx.WalkSteps < -bound) CorruptIndex(idx, "Cycle of links in");
   idx.Cur = next;
-}
-
-std::string Transform(const IndexControl& idx, std::string key) {
-  if (idx.Soundex) key = SoundexCode(key);
-  if (idx.Descending) key = InvertKey(key);
-  return key;
 }
 
 [[noreturn]] void DeleteError(const IndexControl& idx, int line) {
@@ -257,6 +245,12 @@ std::string SoundexCode(std::string_view s) {
   return r;
 }
 
+std::string StoredKey(const IndexControl& idx, std::string key) {
+  if (idx.Soundex) key = SoundexCode(key);
+  if (idx.Descending) key = InvertKey(key);
+  return key;
+}
+
 std::string InvertKey(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = static_cast<char>(255 - static_cast<unsigned char>(c));
@@ -268,7 +262,7 @@ std::string MakeKey(int area, int order) {
                         ? IndexAreas[area].Active[static_cast<std::size_t>(order)]
                         : nullptr;
   if (!c || !c->KeyMaker) return std::string();
-  return Transform(*c, c->KeyMaker());
+  return StoredKey(*c, c->KeyMaker());
 }
 
 std::string CheckedKey(IndexControl& idx, int order, std::string_view suffix) {
@@ -301,7 +295,7 @@ void FindInIndex(const std::string& key, bool transform) {
   IndexNode best = start;
   if (LoadNode(idx, order, 1).RecNo != 0) best = idx.Cur;
 
-  std::string k = transform ? Transform(idx, key) : key;
+  std::string k = transform ? StoredKey(idx, key) : key;
   if (k.size() > idx.KeyLen) k.resize(idx.KeyLen);
   if (ExactKeys && k.size() < idx.KeyLen) k.append(idx.KeyLen - k.size(), ' ');
   auto cut = [&](const IndexNode& n) {

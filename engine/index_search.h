@@ -12,6 +12,9 @@ struct IndexControl;
 
 std::string SoundexCode(std::string_view s);
 std::string InvertKey(std::string_view s);
+// A key as the index stores it: its soundex code for a SOUNDEX index, then
+// inverted for a DESCENDING one. Builds, searches and key updates all use it.
+std::string StoredKey(const IndexControl& idx, std::string key);
 // The stored form of the current record's key for that order (no length check).
 std::string MakeKey(int area, int order);
 // MakeKey with the key-length check (error 216, the suffix ends its message).

@@ -8,6 +8,7 @@
 
 #include "base/byte_order.h"
 #include "base/errors.h"
+#include "base/hooks.h"
 #include "engine/memo_file.h"
 #include "engine/memo_lines.h"
 #include "engine/navigation.h"
@@ -54,7 +55,7 @@ struct MemoRef {
 using WorkFile = platform::WorkFileGuard;
 
 void Probe() {
-  if (PackProbe) PackProbe();
+  base::CallSlot(PackProbe);
 }
 
 std::int64_t BlocksOf(std::int64_t bytes) { return (bytes + MemoBlockSize - 1) / MemoBlockSize; }

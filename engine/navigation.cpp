@@ -12,12 +12,6 @@
 namespace engine {
 namespace {
 
-void CallHook(void (*hook)()) {
-  if (hook) hook();
-}
-std::int32_t CallHook(std::int32_t (*hook)()) { return hook ? hook() : 0; }
-bool CallHook(bool (*hook)()) { return hook ? hook() : false; }
-
 bool ReadAndUnpack(WorkArea& a, std::int32_t n) {
   GetDbfRecord(a, n);
   if (base::ErrorCode != 0) return false;
@@ -29,7 +23,7 @@ void GoPastEnd(WorkArea& a, bool indexed) {
   ClearRecord();
   a.RecNo = a.Count + 1;
   a.Eof = true;
-  if (indexed) CallHook(base::IndexHooks.SyncIndexHook);
+  if (indexed) base::CallSlot(base::IndexHooks.SyncIndexHook);
 }
 
 // A walk in key order visits each record at most once; more steps than that
@@ -68,22 +62,22 @@ void GoTop() {
   base::ErrorCode = 0;
   if (a.Count == 0) return;
   bool indexed = AreaIndexed();
-  std::int32_t n = indexed ? CallHook(base::IndexHooks.FindFirstRecHook) : 1;
+  std::int32_t n = indexed ? base::CallSlotOr(base::IndexHooks.FindFirstRecHook, 0) : 1;
   if (IndexFailed(indexed) || !ReadAndUnpack(a, n)) return;
   std::int64_t steps = 0;
   while (!RecordVisible() && !a.Eof && base::ErrorCode == 0) {
     if (indexed) {
       if (IndexCycle(a, steps)) return;
-      n = CallHook(base::IndexHooks.NextKeyRecHook);
+      n = base::CallSlotOr(base::IndexHooks.NextKeyRecHook, 0);
       if (IndexFailed(indexed)) return;
-      if (CallHook(base::IndexHooks.IndexEof)) n = a.Count + 1;
+      if (base::CallSlotOr(base::IndexHooks.IndexEof, false)) n = a.Count + 1;
     } else {
       ++n;
     }
     if (n <= a.Count) ReadAndUnpack(a, n);
     else GoPastEnd(a, indexed);
   }
-  if (indexed) CallHook(base::IndexHooks.SaveKeys);
+  if (indexed) base::CallSlot(base::IndexHooks.SaveKeys);
   ApplyRelation();
 }
 
@@ -93,16 +87,16 @@ void GoBottom() {
   base::ErrorCode = 0;
   if (a.Count == 0) return;
   bool indexed = AreaIndexed();
-  std::int32_t n = indexed ? CallHook(base::IndexHooks.FindLastRecHook) : a.Count;
+  std::int32_t n = indexed ? base::CallSlotOr(base::IndexHooks.FindLastRecHook, 0) : a.Count;
   if (IndexFailed(indexed) || !ReadAndUnpack(a, n)) return;
   bool top = false;
   std::int64_t steps = 0;
   while (!RecordVisible() && base::ErrorCode == 0 && !top) {
     if (indexed) {
       if (IndexCycle(a, steps)) return;
-      n = CallHook(base::IndexHooks.PrevKeyRecHook);
+      n = base::CallSlotOr(base::IndexHooks.PrevKeyRecHook, 0);
       if (IndexFailed(indexed)) return;
-      top = CallHook(base::IndexHooks.IndexBof);
+      top = base::CallSlotOr(base::IndexHooks.IndexBof, false);
     } else {
       --n;
       top = n <= 0;
@@ -110,7 +104,7 @@ void GoBottom() {
     if (!top) ReadAndUnpack(a, n);
     else GoPastEnd(a, indexed);
   }
-  if (indexed) CallHook(base::IndexHooks.SaveKeys);
+  if (indexed) base::CallSlot(base::IndexHooks.SaveKeys);
   ApplyRelation();
 }
 
@@ -146,7 +140,7 @@ void SKIP(std::int32_t count) {
     if (count > 0) {
       if (indexed) {
         if (IndexCycle(a, steps)) return;
-        next = CallHook(base::IndexHooks.NextKeyRecHook);
+        next = base::CallSlotOr(base::IndexHooks.NextKeyRecHook, 0);
         if (IndexFailed(indexed)) return;
         stopped = next == n;
       } else {
@@ -159,7 +153,7 @@ void SKIP(std::int32_t count) {
     } else {
       if (indexed) {
         if (IndexCycle(a, steps)) return;
-        next = CallHook(base::IndexHooks.PrevKeyRecHook);
+        next = base::CallSlotOr(base::IndexHooks.PrevKeyRecHook, 0);
         if (IndexFailed(indexed)) return;
         stopped = next == n;
       } else {
@@ -181,10 +175,10 @@ void SKIP(std::int32_t count) {
     } else {
       GoTop();
       a.Bof = true;
-      if (indexed) CallHook(base::IndexHooks.SetIndexBof);
+      if (indexed) base::CallSlot(base::IndexHooks.SetIndexBof);
     }
   }
-  if (indexed) CallHook(base::IndexHooks.SaveKeys);
+  if (indexed) base::CallSlot(base::IndexHooks.SaveKeys);
   ApplyRelation();
 }
 
@@ -207,8 +201,8 @@ void GO(std::int32_t n) {
     return;
   }
   if (ReadAndUnpack(a, n) && AreaIndexed()) {
-    CallHook(base::IndexHooks.SyncIndexHook);
-    CallHook(base::IndexHooks.SaveKeys);
+    base::CallSlot(base::IndexHooks.SyncIndexHook);
+    base::CallSlot(base::IndexHooks.SaveKeys);
   }
   if (base::ErrorCode != 0 && base::ShowErrors) base::ShowErrorAndHalt();
   ApplyRelation();
@@ -216,13 +210,13 @@ void GO(std::int32_t n) {
 
 bool dEOF() {
   if (CheckDbInUse("dEOF")) return true;
-  if (AreaIndexed()) return CallHook(base::IndexHooks.IndexEof);
+  if (AreaIndexed()) return base::CallSlotOr(base::IndexHooks.IndexEof, false);
   return CurrentWorkArea()->Eof;
 }
 
 bool dBOF() {
   if (CheckDbInUse("dBOF")) return true;
-  if (AreaIndexed()) return CallHook(base::IndexHooks.IndexBof);
+  if (AreaIndexed()) return base::CallSlotOr(base::IndexHooks.IndexBof, false);
   return CurrentWorkArea()->Bof;
 }
 

@@ -24,10 +24,6 @@
 namespace engine {
 namespace {
 
-void CallHook(void (*hook)()) {
-  if (hook) hook();
-}
-
 std::string Quoted(const std::string& path) { return "Database \"" + path + "\""; }
 
 void ShowStandingError() {
@@ -160,8 +156,8 @@ void Replace() {
   if (PutDbfRecord(a, a.RecNo)) {
     UnpackWrittenFields();
     if (AreaIndexed()) {
-      CallHook(base::IndexHooks.ReplaceKeys);
-      CallHook(base::IndexHooks.SaveKeys);
+      base::CallSlot(base::IndexHooks.ReplaceKeys);
+      base::CallSlot(base::IndexHooks.SaveKeys);
     }
   } else {
     // Not written: the raw record stays what the file holds, and no key moves.
@@ -181,8 +177,8 @@ void Append() {
   if (AppendDbfRecord(a)) {
     UnpackRecord();
     if (AreaIndexed()) {
-      CallHook(base::IndexHooks.AppendKeys);
-      CallHook(base::IndexHooks.SaveKeys);
+      base::CallSlot(base::IndexHooks.AppendKeys);
+      base::CallSlot(base::IndexHooks.SaveKeys);
     }
     a.RecNo = a.Count;
     a.Eof = a.Bof = false;
@@ -324,7 +320,7 @@ void Pack() {
   // The indexes first: the memo pack changes no key, and a memo pack that
   // fails (and halts, with errors shown) then leaves indexes that agree.
   if (indexed) {
-    CallHook(base::IndexHooks.REINDEX);
+    base::CallSlot(base::IndexHooks.REINDEX);
     if (base::ErrorCode != 0) return;
   }
   if (!abandoned && a.HasMemo && MemoHooks.PackMemoFile) {

@@ -200,7 +200,7 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
     ClearRecord();
     a->Bof = a->Eof = true;
   }
-  if (a->HasMemo && MemoHooks.OpenMemoFile) MemoHooks.OpenMemoFile(base::StripExt(a->Path));
+  if (a->HasMemo) base::CallSlot(MemoHooks.OpenMemoFile, base::StripExt(a->Path));
 }
 
 void USE(std::string_view spec, void* buffer, std::uint16_t size) {
@@ -237,7 +237,7 @@ void CloseArea() {
   if (base::IndexUnitPresent && base::IndexHooks.IndexActive && base::IndexHooks.IndexActive() &&
       base::IndexHooks.CloseIndexesHook)
     base::IndexHooks.CloseIndexesHook();
-  if (a->HasMemo && MemoHooks.CloseMemoFile) MemoHooks.CloseMemoFile();
+  if (a->HasMemo) base::CallSlot(MemoHooks.CloseMemoFile);
   CloseDbf(*a);
   if (a->OwnsBuf) delete[] a->UserBuf;
   delete a;

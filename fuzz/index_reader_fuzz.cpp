@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "engine/index_file.h"
+#include "engine/index_init.h"
 #include "engine/index_orders.h"
 #include "engine/index_search.h"
 

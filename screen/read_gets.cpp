@@ -499,7 +499,7 @@ void EditMemo(Edit& e) {
   const std::uint8_t level = GetLevel;
   PushGetLevel();
   if (GetLevel == level) return;
-  if (base::MemoFieldHook != nullptr) base::MemoFieldHook(work, g.TemplateSize > 0 ? g.Template : std::string());
+  base::CallSlot(base::MemoFieldHook, work, g.TemplateSize > 0 ? g.Template : std::string());
   PopGetLevel();
   g.Var.SetNumber(work);
   e.text = work == 0 ? "memo" : "MEMO";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/index_build.h"
+#include "engine/index_init.h"
 #include "engine/index_orders.h"
 #include "engine/memo_copy.h"
 #include "engine/memo_file.h"

@@ -2,6 +2,7 @@
 // table engine and the index module started in the test's own directory,
 // every area closed afterwards.
 #pragma once
+#include "engine/index_init.h"
 #include "engine/tests/index_test_util.h"
 #include "engine/tests/table_test_util.h"
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/index_init.h"
 #include "engine/tests/index_test_util.h"
 
 using namespace index_test;

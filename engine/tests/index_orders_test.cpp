@@ -5,6 +5,7 @@
 
 #include "base/byte_order.h"
 #include "base/str_utils.h"
+#include "engine/index_init.h"
 #include "engine/tests/index_test_util.h"
 #include "platform/files.h"
 

@@ -20,6 +20,7 @@
 #include "base/hooks.h"
 #include "engine/index_build.h"
 #include "engine/index_file.h"
+#include "engine/index_init.h"
 #include "engine/index_orders.h"
 #include "engine/index_search.h"
 #include "platform/memory.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/index_build.h"
+#include "engine/index_init.h"
 #include "engine/index_orders.h"
 #include "engine/memo_copy.h"
 #include "engine/memo_file.h"

@@ -1,3 +1,4 @@
+#include "engine/index_init.h"
 #include "programs/common/company_startup.h"
 
 #include "base/base_support.h"
