@@ -288,7 +288,9 @@ void DefineHistoryScreen() {
   Set_Field_Options(1, kRightJust, OnlyNul(), OnlyNul());
   Set_Field_Options(2, kAutoAdvance, OnlyNul(), OnlyNul());
   const CharSet digits = MakeCharSet("-.0123456789");
-  for (std::uint8_t id : {8, 10, 13, 15, 16})
+  constexpr std::uint8_t kNumberFields[] = {8, 10, 13, 15, 16};
+  for (std::uint8_t id : kNumberFields)
+
     Set_Field_Options(id, kMayBeEmpty | kRightJust | kClearFirstKey, digits, CharSet());
 }
 

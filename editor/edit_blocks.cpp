@@ -81,27 +81,27 @@ Lines BlockPieces() {
 bool DeleteIn(Lines& d, bool keepLine, bool& removedLine) {
   removedLine = false;
   const int sl = BlkStartLine, el = BlkEndLine, sc = BlkStartCol, ec = BlkEndCol;
-  std::string& first = d[sl - 1];
+  std::string& first = d[static_cast<std::size_t>(sl - 1)];
   if (sl == el && ec != 255) {
     std::size_t len = BlkFirstFrag.size();
     if (len == first.size() && !keepLine) {
       d.erase(d.begin() + (sl - 1));
       removedLine = true;
     } else if (static_cast<std::size_t>(sc - 1) < first.size()) {
-      first.erase(sc - 1, len);
+      first.erase(static_cast<std::size_t>(sc - 1), len);
       StripTrailing(first);
     }
   } else {
-    std::string head = first.substr(0, std::min<std::size_t>(sc - 1, first.size()));
-    const std::string& lastLine = d[el - 1];
-    std::string rest = (ec == 255 || static_cast<std::size_t>(ec - 1) >= lastLine.size()) ? std::string()
-                                                                                          : lastLine.substr(ec - 1);
+    std::string head = first.substr(0, std::min(static_cast<std::size_t>(sc - 1), first.size()));
+    const std::string& lastLine = d[static_cast<std::size_t>(el - 1)];
+    const std::size_t end = static_cast<std::size_t>(ec - 1);
+    std::string rest = (ec == 255 || end >= lastLine.size()) ? std::string() : lastLine.substr(end);
     bool wholeEnd = ec == 255 || static_cast<std::size_t>(ec) > lastLine.size();
     std::string joined = head + rest;
     StripTrailing(joined);
     if (joined.size() > kMaxEditCol) return false;
     d.erase(d.begin() + sl, d.begin() + el);
-    d[sl - 1] = joined;
+    d[static_cast<std::size_t>(sl - 1)] = joined;
     if (sc == 1 && wholeEnd && !keepLine) {
       d.erase(d.begin() + (sl - 1));
       removedLine = true;
@@ -125,10 +125,11 @@ Pos AfterDelete(Pos p, bool removedLine) {
 // Inserts the pieces at p; false when a line formed passes 254 characters.
 bool InsertIn(Lines& d, Pos p, const Lines& pieces) {
   while (static_cast<int>(d.size()) < p.line) d.emplace_back();
-  std::string s = d[p.line - 1];
-  std::string head = s.substr(0, std::min<std::size_t>(p.col - 1, s.size()));
-  head.append(p.col - 1 - head.size(), ' ');
-  std::string tail = static_cast<std::size_t>(p.col - 1) < s.size() ? s.substr(p.col - 1) : std::string();
+  std::string s = d[static_cast<std::size_t>(p.line - 1)];
+  const std::size_t at = static_cast<std::size_t>(p.col - 1);
+  std::string head = s.substr(0, std::min(at, s.size()));
+  head.append(at - head.size(), ' ');
+  std::string tail = at < s.size() ? s.substr(at) : std::string();
   Lines made = pieces;
   made.front() = head + made.front();
   made.back() += tail;
@@ -150,7 +151,10 @@ void MarkInserted(Pos p, const Lines& pieces) {
     BlkEndLine = static_cast<std::uint16_t>(p.line + n - 2);
   } else if (n == 1) {
     BlkEndLine = static_cast<std::uint16_t>(p.line);
-    BlkEndCol = static_cast<std::uint8_t>(std::min<std::size_t>(p.col + pieces[0].size(), 255));
+    BlkEndCol =
+        static_cast<std::uint8_t>(std::min<std::size_t>(static_cast<std::size_t>(p.col) + pieces[0].size(), 255));
+
+
   } else {
     BlkEndLine = static_cast<std::uint16_t>(p.line + n - 1);
     BlkEndCol = static_cast<std::uint8_t>(std::min<std::size_t>(pieces.back().size() + 1, 255));

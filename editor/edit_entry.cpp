@@ -32,7 +32,8 @@ constexpr PairInit kMemoColour[10] = {{14, 0}, {7, 0}, {15, 2}, {15, 2}, {15, 2}
 constexpr PairInit kMono[10] = {{15, 0}, {0, 7}, {7, 0}, {7, 0}, {15, 7}, {0, 7}, {0, 7}, {15, 0}, {15, 7}, {0, 7}};
 
 void FillColors(EditColors& c, const PairInit (&from)[10]) {
-  for (int i = 0; i < 10; ++i) c.Pair[i] = {from[i].fg, from[i].bg};
+  for (std::size_t i = 0; i < 10; ++i) c.Pair[i] = {from[i].fg, from[i].bg};
+
 }
 
 bool ColourDisplay() { return screen::IsColorDisplay(); }

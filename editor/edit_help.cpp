@@ -137,10 +137,11 @@ void ShowEditorHelp() {
     std::int32_t chosen = PickList(HelpTopicItem, 1, topics, 1);
     PickWin = kept;
     if (chosen <= 0) break;
+    const HelpTopic& topic = gIndex.Topics[static_cast<std::size_t>(chosen - 1)];
     platform::TextLineReader r;
     code = platform::OpenTextLines(found, r);
     std::string line;
-    for (int n = 0; code == 0 && n < gIndex.Topics[chosen - 1].LineNo; ++n) code = platform::ReadTextLine(r, line, 80);
+    for (int n = 0; code == 0 && n < topic.LineNo; ++n) code = platform::ReadTextLine(r, line, 80);
     if (code != 0) {
       platform::CloseTextLines(r);
       EditMessage("Could not read from the Editor Help file, Error # " + std::to_string(code), "");
@@ -151,7 +152,8 @@ void ShowEditorHelp() {
                            static_cast<std::uint8_t>(std::min(right + 2, 80)),
                            static_cast<std::uint8_t>(std::min(bottom + 1, rows)), area);
     DrawEditFrame(left, top, right, bottom, CurrentWindow.Style == 0 ? 1 : CurrentWindow.Style,
-                  " " + gIndex.Topics[chosen - 1].Title + " ");
+                  " " + topic.Title + " ");
+
     const int inner = right - left - 1;
     const std::size_t cut = static_cast<std::size_t>(std::max(0, right - left - 3));
     int row = 0;

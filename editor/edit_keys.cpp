@@ -23,8 +23,8 @@ std::uint16_t LastKey = 0;
 
 namespace {
 
-constexpr int Ctrl(char letter) { return letter - 'A' + 1; }
-constexpr int Col(char letter) { return letter - 'A' + 1; }
+constexpr std::size_t Ctrl(char letter) { return static_cast<std::size_t>(letter - 'A' + 1); }
+constexpr std::size_t Col(char letter) { return static_cast<std::size_t>(letter - 'A' + 1); }
 
 void Bind(char key, std::uint8_t command) { ControlKeyTable[Ctrl(key)][0] = command; }
 void Bind(char prefix, char second, std::uint8_t command) { ControlKeyTable[Ctrl(prefix)][Col(second)] = command; }
@@ -87,14 +87,14 @@ void Quit(bool redrawText) {
 bool CursorOnCharacter() { return CurCol <= LineText(CurLine).size(); }
 
 // The second key of a prefix as its column, 0 when it has none.
-int SecondKeyColumn() {
+std::size_t SecondKeyColumn() {
   std::uint8_t key = base::GetKey();
   if (key == 0) {
     ReadScanAfterZero();  // an extended key is taken whole and binds nothing
     return 0;
   }
   char u = base::UpCaseChar(static_cast<char>(key));
-  if (u >= 'A' && u <= 'Z') return u - 'A' + 1;
+  if (u >= 'A' && u <= 'Z') return static_cast<std::size_t>(u - 'A' + 1);
   if (u == '[') return 27;
   if (key >= 1 && key <= 27) return key;
   return 0;
@@ -167,7 +167,8 @@ void InitKeyTables() {
   Bind('Q', 'K', 17);
   Bind('Q', 'R', 53);
 
-  const std::pair<int, std::uint8_t> scans[] = {
+  const std::pair<std::size_t, std::uint8_t> scans[] = {
+
       {15, 24}, {16, 11}, {35, 25}, {45, 10}, {59, 25}, {60, 9},  {61, 29}, {64, 34},  {65, 54},
       {66, 55}, {67, 14}, {71, 40}, {72, 45}, {73, 46}, {75, 42}, {77, 43}, {79, 56},  {80, 44},
       {81, 41}, {82, 48}, {83, 49}, {84, 26}, {85, 28}, {86, 30}, {89, 35}, {91, 2},   {92, 15},

@@ -79,7 +79,7 @@ void DrawRuler() {
   part = Padded(part, TextWidth);
   if (engine::WordWrapOn) {
     int at = static_cast<int>(WrapWidth) - static_cast<int>(HScroll) + 1;
-    if (at >= 1 && at <= TextWidth) part[at - 1] = ']';
+    if (at >= 1 && at <= TextWidth) part[static_cast<std::size_t>(at - 1)] = ']';
   }
   WriteClipped(w.InnerX1, row, part, PairAttr(4));
 }
@@ -221,7 +221,8 @@ void UncoverWindow(const EditWindowRec& w) {
   int rows = platform::VideoRows();
   for (int y = w.Y1; y <= w.Y2 + 1 && y <= rows; ++y) {
     for (int x = w.X1; x <= w.X2 + 2 && x <= platform::kScreenCols; ++x) {
-      std::size_t at = static_cast<std::size_t>(y - 1) * platform::kScreenCols + (x - 1);
+      std::size_t at = static_cast<std::size_t>((y - 1) * platform::kScreenCols + (x - 1));
+
       if (at < gScreenCopy.size()) platform::PutCell(x, y, gScreenCopy[at]);
     }
   }

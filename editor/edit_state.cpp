@@ -51,7 +51,8 @@ bool BlkEndsInLine = true;
 
 std::uint8_t PairAttr(int p) {
   if (p < 1 || p > 10) p = 1;
-  const ColorPair& c = CurrentColors.Pair[p - 1];
+  const ColorPair& c = CurrentColors.Pair[static_cast<std::size_t>(p - 1)];
+
   return base::MakeAttr(c.Fg, c.Bg);
 }
 

@@ -17,7 +17,8 @@ namespace {
 // The character at column col (1-based); a blank right of the line's end.
 char CharAt(const std::string& s, int col) {
   if (col < 1 || static_cast<std::size_t>(col) > s.size()) return ' ';
-  return s[col - 1];
+  return s[static_cast<std::size_t>(col - 1)];
+
 }
 
 void PadTo(std::string& s, std::size_t n) {

@@ -122,7 +122,8 @@ void PickFile(std::string& result, const std::string& request) {
     PickWin.ItemWidth = static_cast<std::uint16_t>(PickWin.RightCol - PickWin.LeftCol - 1);
     std::int32_t n = PickList(PickFileItem, 1, count, start);
     if (n > 0 && n <= count) {
-      const std::string& stored = gEntries[n - 1];
+      const std::string& stored = gEntries[static_cast<std::size_t>(n - 1)];
+
       std::string name;
       if (!stored.empty() && stored[0] == '\0') name = stored.substr(2, stored.size() - 3);
       else name = gNoExtension ? Shown(stored) + maskExt : stored;

@@ -174,7 +174,10 @@ void SetPickWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8
   PickWin.Style = style;
   PickWin.ItemWidth = static_cast<std::uint16_t>(std::max(0, right - left - 1));
   if (PickWin.Title.size() > PickWin.ItemWidth) {
-    PickWin.RightCol = static_cast<std::uint8_t>(std::min<std::size_t>(left + PickWin.Title.size() + 1, 79));
+    const std::size_t wide = static_cast<std::size_t>(left) + PickWin.Title.size() + 1;
+    PickWin.RightCol = static_cast<std::uint8_t>(std::min<std::size_t>(wide, 79));
+
+
     PickWin.ItemWidth = static_cast<std::uint16_t>(std::max(0, PickWin.RightCol - left - 1));
   }
 }

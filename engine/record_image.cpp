@@ -367,9 +367,10 @@ void PackImage(bool keepText) {
       case 'D': {
         std::size_t n = std::min<std::size_t>({std::size_t{p[0]}, std::size_t{10}, std::size_t{f.Len + 2u}});
         std::string old = keepText ? std::string(reinterpret_cast<const char*>(field), f.Len) : std::string();
-        std::string stored = DateStored(std::string_view(reinterpret_cast<const char*>(p + 1), n), old, index);
-        std::size_t m = std::min<std::size_t>(stored.size(), f.Len);
-        std::memcpy(field, stored.data(), m);
+        std::string date = DateStored(std::string_view(reinterpret_cast<const char*>(p + 1), n), old, index);
+        std::size_t m = std::min<std::size_t>(date.size(), f.Len);
+        std::memcpy(field, date.data(), m);
+
         std::memset(field + m, ' ', f.Len - m);
         break;
       }

@@ -62,7 +62,7 @@ std::string TableFile(const std::string& path) {
 // table and named for it, and renamed over the table. A pack erases what a
 // killed one left; only the program that writes the table packs it.
 struct PackWork {
-  explicit PackWork(std::string table) : table(std::move(table)) {}
+  explicit PackWork(std::string path) : table(std::move(path)) {}
 
   // Creates the file with the table's header; 0 or the DOS code.
   int Create(WorkArea& a) {

@@ -185,8 +185,9 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
     SetDbfError(216, msg);
     return;
   }
-  for (int i = 1; i <= kLastUserArea; ++i) {
+  for (std::size_t i = 1; i <= kLastUserArea; ++i) {
     if (i != base::CurrentArea && Areas[i] != nullptr && Areas[i]->Alias == alias) {
+
       CloseArea();
       SetDbfError(220, "Alias name \"" + alias + "\" already in use. [USE]");
       return;

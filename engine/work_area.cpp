@@ -45,7 +45,7 @@ void SetDbfError(std::uint16_t code, std::string_view text) { base::SetBaseError
 void Select(std::uint8_t n) {
   base::ErrorCode = 0;
   if (n == 0) {
-    for (int i = 1; i <= kLastUserArea; ++i) {
+    for (std::size_t i = 1; i <= kLastUserArea; ++i) {
       if (Areas[i] == nullptr) {
         base::CurrentArea = static_cast<std::uint8_t>(i);
         return;
@@ -72,8 +72,9 @@ bool CheckDbInUse(std::string_view routine) {
 namespace {
 
 // Error 214 when an area of 1 to last other than skip holds fullPath.
-bool HeldInAreas(const std::string& fullPath, std::string_view routine, int last, int skip) {
-  for (int i = 1; i <= last; ++i) {
+bool HeldInAreas(const std::string& fullPath, std::string_view routine, std::size_t last, std::size_t skip) {
+  for (std::size_t i = 1; i <= last; ++i) {
+
     if (i == skip || Areas[i] == nullptr) continue;
     if (SameFile(Areas[i]->Path, fullPath)) {
       SetDbfError(214, "File: " + fullPath + " is already in use. [" + std::string(routine) + "]");

@@ -400,7 +400,7 @@ std::vector<Decoded> Decode(std::string_view s, bool final, std::string* rest) {
     std::size_t used = 0;
     if (b == 27) {
       if (i + 1 >= s.size()) {
-        used = final ? (EmitAscii(out, 27), 1) : 0;
+        if (final) used = (EmitAscii(out, 27), 1);
       } else {
         auto n = static_cast<unsigned char>(s[i + 1]);
         if (n == '[') used = DecodeCsi(s, i, out);
@@ -409,7 +409,8 @@ std::vector<Decoded> Decode(std::string_view s, bool final, std::string* rest) {
         else if (EmitAlt(out, n)) used = 2;
         else used = (EmitAscii(out, 27), 1);
         // At the time-out an unfinished "ESC [" or "ESC O" was Alt with the key.
-        if (used == 0 && final) used = EmitAlt(out, n) ? 2 : (EmitAscii(out, 27), 1);
+        if (used == 0 && final) used = EmitAlt(out, n) ? 2u : (EmitAscii(out, 27), 1u);
+
       }
     } else if (b < 128) {
       EmitAscii(out, b);

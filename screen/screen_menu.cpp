@@ -139,7 +139,7 @@ void BarOn(Menu& m, const Item& it) {
 
 void BarOff(Menu& m) {
   for (int col = m.barFirst; col <= m.barLast && !m.saved.empty(); ++col)
-    platform::PutCell(col, m.barRow, m.saved[col - m.barFirst]);
+    platform::PutCell(col, m.barRow, m.saved[static_cast<std::size_t>(col - m.barFirst)]);
   m.saved.clear();
 }
 
@@ -174,7 +174,8 @@ char ReadMenuKey(const Menu& m, std::size_t cur, KeyNotes& notes) {
   for (;;) {
     CallHook(MenuIdleHook);
     // An older keyboard's keypad gives arrows with Num Lock off.
-    if (!EnhancedKeyboard) platform::SetKeyboardFlags(platform::KeyboardFlags() & ~0x20);
+    if (!EnhancedKeyboard) platform::SetKeyboardFlags(static_cast<std::uint8_t>(platform::KeyboardFlags() & ~0x20));
+
     if (MenuTimeout > 0 && (platform::BiosTicks() - start) / 18 > MenuTimeout) {
       timedOut = true;
       break;

@@ -112,7 +112,8 @@ bool ReadHeader(const std::uint8_t* im, std::size_t size, ImageInfo& in) {
     in.blinkValue = im[8];
     in.menu = (im[11] & 1) != 0;
     if (!RectOnScreen(in)) return false;
-    const std::size_t cells = static_cast<std::size_t>(in.bottom - in.top + 1) * (in.right - in.left + 1);
+    const std::size_t cells =
+        static_cast<std::size_t>(in.bottom - in.top + 1) * static_cast<std::size_t>(in.right - in.left + 1);
     in.mode = cells == 80 * kFullRows24 ? 1 : 0;
     in.dataOfs = kSqzHeader3Size;
     in.dataLen = size - kSqzHeader3Size;
@@ -210,11 +211,14 @@ void Draw(const std::uint8_t* im, ImageInfo& in) {
   const int spareRows = (in.mode == 1 && ImageBelowSpareLine) ? 1 : 0;
 
   const int width = in.right - in.left + 1;
-  const std::size_t total = in.mode == 0 ? static_cast<std::size_t>(in.bottom - in.top + 1) * width
-                                         : FullScreenCells(in.mode);
+  const std::size_t total =
+      in.mode == 0 ? static_cast<std::size_t>(in.bottom - in.top + 1) * static_cast<std::size_t>(width)
+                   : FullScreenCells(in.mode);
+
   std::vector<Cell> cells;
   std::size_t used = 0;
-  if (!DecodeCells(im + in.dataOfs, in.dataLen, in.mode == 0 ? width : 0, total, cells, used)) {
+  const std::size_t rowWidth = in.mode == 0 ? static_cast<std::size_t>(width) : 0;
+  if (!DecodeCells(im + in.dataOfs, in.dataLen, rowWidth, total, cells, used)) {
     SetWindowError(13, kBadFormat);
     return;
   }
@@ -238,7 +242,10 @@ void Draw(const std::uint8_t* im, ImageInfo& in) {
   }
   if (ShadowOn && in.mode == 0) PaintShadow(left, top + rowShift, right, bottom + rowShift);
   if (in.mode == 0) {
-    for (int r = 0; r <= in.bottom - in.top; ++r) PutRectRow(top + r + rowShift, left, &cells[r * width], width);
+    for (int r = 0; r <= in.bottom - in.top; ++r)
+      PutRectRow(top + r + rowShift, left, &cells[static_cast<std::size_t>(r * width)], width);
+
+
   } else {
     platform::PutCells(static_cast<std::size_t>(spareRows) * platform::kScreenCols, cells.data(), cells.size());
     PaintBorder(in);

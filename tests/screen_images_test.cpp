@@ -52,9 +52,9 @@ SourceCells ReadSource(const std::string& path) {
       std::u32string row;
       for (std::size_t i = 0; i < line.size();) {
         unsigned char b = static_cast<unsigned char>(line[i]);
-        int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t u = n == 1 ? b : b & (0xFF >> (n + 1));
-        for (int k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+        std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t u = n == 1 ? b : b & (0xFFu >> (n + 1));
+        for (std::size_t k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
         row += u;
         i += n;
       }
@@ -80,10 +80,12 @@ SourceCells ReadSource(const std::string& path) {
   }
   for (int r = 0; r <= s.bottom - s.top; ++r)
     for (int c = 0; c <= s.right - s.left; ++c) {
-      const char32_t u = static_cast<std::size_t>(c) < text[r].size() ? text[r][c] : U' ';
+      const auto row = static_cast<std::size_t>(r), col = static_cast<std::size_t>(c);
+      const char32_t u = col < text[row].size() ? text[row][col] : U' ';
       const int ch = platform::Cp437FromUnicode(u);
       EXPECT_GE(ch, 0) << path << " row " << r;
-      s.cells[{s.left + c, s.top + r}] = platform::MakeCell(static_cast<std::uint8_t>(ch), legend.at(attr[r][c]));
+      s.cells[{s.left + c, s.top + r}] = platform::MakeCell(static_cast<std::uint8_t>(ch),
+                                                            static_cast<std::uint8_t>(legend.at(attr[row][col])));
     }
   return s;
 }
@@ -197,7 +199,7 @@ TEST_F(ScreenImages, TheHistoryScreenHoldsItsLabelsWhereTheBrowserWritesItsField
   for (const Corner& f : frame)
     EXPECT_EQ(platform::GetCell(f.col, f.row), platform::MakeCell(f.ch, f.attr)) << f.col << "," << f.row;
   // The field cells are blank on blue, ready for the field table.
-  for (auto [col, row, len] : {std::tuple{23, 7, 2}, {54, 7, 5}, {60, 7, 1}, {23, 9, 30}, {24, 13, 13},
+  for (auto [col, row, len] : {std::tuple{23, 7, std::size_t{2}}, {54, 7, 5}, {60, 7, 1}, {23, 9, 30}, {24, 13, 13},
                                {64, 13, 13}, {63, 14, 8}, {63, 17, 13}, {23, 17, 11}})
     EXPECT_EQ(Text(col, row, len), std::string(len, ' ')) << col << "," << row;
 }
@@ -248,7 +250,9 @@ TEST_F(ScreenImages, TheSelectionScreenLeavesThePromptPlacesInOneColour) {
   } places[] = {{20, 4, 37}, {9, 6, 56}, {9, 7, 40}, {9, 8, 54}, {9, 9, 25}, {9, 10, 36},
                 {9, 11, 34}, {9, 13, 48}, {11, 14, 38}, {11, 17, 26}, {11, 19, 26}, {9, 21, 66}};
   for (const Place& p : places) {
-    EXPECT_EQ(Text(p.col, p.row, p.len), std::string(p.len, ' ')) << p.col << "," << p.row;
+    const auto len = static_cast<std::size_t>(p.len);
+    EXPECT_EQ(Text(p.col, p.row, len), std::string(len, ' ')) << p.col << "," << p.row;
+
     for (int i = 0; i < p.len; ++i) EXPECT_EQ(Attr(p.col + i, p.row), 0x6E) << p.col + i << "," << p.row;
   }
   EXPECT_EQ(platform::CellChar(platform::GetCell(5, 3)), 0xC9);

@@ -114,7 +114,7 @@ void WriteAssets(const std::string& path, int count) {
   static const char* const kPlaces[] = {"Main office", "Plant 1", "Plant 2", "Warehouse", "Branch"};
   for (int i = 0; i < count; ++i) {
     int acct = i % static_cast<int>(accounts.size());
-    const Account& a = accounts[acct];
+    const Account& a = accounts[static_cast<std::size_t>(acct)];
     int life = 3 + (acct + 1) % 8;
     double price = 500.0 + (i * 7919 % 50000) + (i % 100) / 100.0;
     r = programs::AssetRecord();
@@ -154,7 +154,8 @@ void WriteHistory(const std::string& path, int count) {
   const std::vector<Account> accounts = Accounts();
   for (int i = 0; i < count; ++i) {
     const int acct = (i * 7) % static_cast<int>(accounts.size());
-    const Account& a = accounts[acct];
+    const Account& a = accounts[static_cast<std::size_t>(acct)];
+
     double price = 1000.0 + (i * 4391 % 90000) + (i % 100) / 100.0;
     if (i == 6) price = 987654321.09;
     r = programs::AssetRecord();

@@ -69,10 +69,10 @@ std::string ToCp437(const std::string& line, const std::string& where) {
   for (std::size_t i = 0; i < line.size();) {
     const auto b = static_cast<unsigned char>(line[i]);
     char32_t u = b;
-    int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-    if (extra) u = b & (0x3F >> extra);
+    std::size_t extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    if (extra) u = b & (0x3Fu >> extra);
     if (extra && i + extra >= line.size()) Fail(where, "cut UTF-8 character");
-    for (int k = 1; k <= extra; ++k) u = (u << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    for (std::size_t k = 1; k <= extra; ++k) u = (u << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
     i += 1 + extra;
     const int c = platform::Cp437FromUnicode(u);
     if (c < 0) Fail(where, "character without a code-page-437 glyph");
@@ -147,9 +147,9 @@ Source ReadSource(const std::string& file) {
   if (s.name.size() > 8) Fail(file, "name longer than 8 characters");
   if (static_cast<int>(s.text.size()) != height || static_cast<int>(s.attr.size()) != height)
     Fail(file, "text and attr need one line per row (" + std::to_string(height) + ")");
-  for (int r = 0; r < height; ++r) {
+  for (std::size_t r = 0; r < static_cast<std::size_t>(height); ++r) {
     if (static_cast<int>(s.text[r].size()) > width) Fail(file, "text row " + std::to_string(r + 1) + " too long");
-    s.text[r].resize(width, ' ');
+    s.text[r].resize(static_cast<std::size_t>(width), ' ');
     if (static_cast<int>(s.attr[r].size()) != width)
       Fail(file, "attr row " + std::to_string(r + 1) + " must have " + std::to_string(width) + " keys");
     for (char k : s.attr[r])
@@ -221,9 +221,9 @@ std::string EncodeImage(const Source& s) {
   if (s.type == 3 && full && width != 80) Fail(s.file, "a 24-row screen needs 80 columns");
   std::string stream;
   std::vector<std::uint16_t> cells;
-  for (int r = 0; r < height; ++r) {
+  for (std::size_t r = 0; r < static_cast<std::size_t>(height); ++r) {
     std::vector<std::uint16_t> row;
-    for (int c = 0; c < width; ++c)
+    for (std::size_t c = 0; c < static_cast<std::size_t>(width); ++c)
       row.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(s.text[r][c]) |
                                                s.legend.at(s.attr[r][c]) << 8));
     if (full) cells.insert(cells.end(), row.begin(), row.end());
@@ -262,7 +262,8 @@ std::string EncodeImage(const Source& s) {
 }
 
 void Bcd3(std::string& out, std::size_t v) {
-  for (int div : {10000, 100, 1}) {
+  for (std::size_t div : {10000u, 100u, 1u}) {
+
     const int pair = static_cast<int>(v / div % 100);
     out += static_cast<char>((pair / 10) << 4 | pair % 10);
   }

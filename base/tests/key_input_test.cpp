@@ -100,7 +100,9 @@ TEST_F(KeyInputTest, HelpKeyInAHelpContextEmptiesTheKeyboardAndCallsHelp) {
 TEST_F(KeyInputTest, HelpKeyOutsideAHelpContextIsAnOrdinaryKey) {
   base::HelpKeysOn = true;
   base::HelpProc = RecordHelp;
-  for (std::uint8_t context : {0, 8, 9}) {
+  const std::uint8_t contexts[] = {0, 8, 9};
+  for (std::uint8_t context : contexts) {
+
     base::InputContext = context;
     Push({kF1});
     EXPECT_EQ(base::GetKey(), 0) << int(context);

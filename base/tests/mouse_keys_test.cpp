@@ -67,7 +67,9 @@ TEST_F(MouseKeys, KeysGiveTheirCharacterOrTheirScanCodeMapped) {
 }
 
 TEST_F(MouseKeys, ScanCodesWithoutACodeAreDroppedAndTheNextKeyDecides) {
-  for (std::uint8_t scan : {0, 1, 14, 26, 29, 39, 43, 51, 58, 69, 70, 74, 76, 78, 141, 255}) {
+  const std::uint8_t scans[] = {0, 1, 14, 26, 29, 39, 43, 51, 58, 69, 70, 74, 76, 78, 141, 255};
+  for (std::uint8_t scan : scans) {
+
     std::uint8_t code = 0;
     EXPECT_FALSE(base::ExtendedKeyCode(scan, code)) << int(scan);
     platform::PushKeyWord(static_cast<std::uint16_t>(scan << 8));

@@ -58,9 +58,10 @@ TEST_F(EditEntryTest, SetEditWindowKeepsTheDefaultsOfCornersThatFail) {
       {12, 10, 11, 60, 13, 10, 1, 60, 25},  // rows too close: both default
       {12, 0, 0, 99, 99, 1, 1, 80, 25},
   };
+  auto u8 = [](int v) { return static_cast<std::uint8_t>(v); };
   for (const Case& c : cases) {
-    editor::MinWindowWidth = static_cast<std::uint8_t>(c.minWidth);
-    editor::SetMemoEditWindow(c.x1, c.y1, c.x2, c.y2, 3, "T");
+    editor::MinWindowWidth = u8(c.minWidth);
+    editor::SetMemoEditWindow(u8(c.x1), u8(c.y1), u8(c.x2), u8(c.y2), 3, "T");
     const editor::EditWindowRec& w = editor::MemoWindow;
     EXPECT_EQ(w.X1, c.wantX1) << c.x1 << "," << c.y1;
     EXPECT_EQ(w.Y1, c.wantY1) << c.x1 << "," << c.y1;
@@ -83,8 +84,9 @@ TEST_F(EditEntryTest, MemoColorPairsOutsideOneToTenChangeNothing) {
   editor::EditColors before = editor::MemoColors;
   editor::SetMemoEditColor(0, 1, 2);
   editor::SetMemoEditColor(11, 1, 2);
-  for (int i = 0; i < 10; ++i) {
+  for (std::size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(editor::MemoColors.Pair[i].Fg, before.Pair[i].Fg);
+
     EXPECT_EQ(editor::MemoColors.Pair[i].Bg, before.Pair[i].Bg);
   }
   editor::SetMemoEditColor(10, 3, 4);

@@ -20,12 +20,14 @@ class EditScreenTest : public ::testing::Test {
 // The screen while the edit waits for its last keys, taken by F5.
 std::vector<platform::Cell> gScreen;
 void TakeScreen() { gScreen.assign(platform::VideoCells(), platform::VideoCells() + platform::VideoCellCount()); }
+platform::Cell CellAt(int y, int x) { return gScreen[static_cast<std::size_t>((y - 1) * 80 + x - 1)]; }
 std::string Shown(int y, int x1, int x2) {
   std::string s;
-  for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(platform::CellChar(gScreen[(y - 1) * 80 + x - 1])));
+  for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(platform::CellChar(CellAt(y, x))));
   return s;
 }
-std::uint8_t AttrAt(int y, int x) { return platform::CellAttr(gScreen[(y - 1) * 80 + x - 1]); }
+std::uint8_t AttrAt(int y, int x) { return platform::CellAttr(CellAt(y, x)); }
+
 
 const char* kF5 = R"(\e[15~)";
 const std::string kUp = R"(\e[A)", kDn = R"(\e[B)", kLeft = R"(\e[D)", kRight = R"(\e[C)";
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"CtrlPgUpGoesToTheTop", R"(\e[6;5~\e[5;5~)", 1, 1},
                       PageCase{"DownPastTheLastRowScrolls", Times(kDn, 20), 21, 20},
                       PageCase{"UpAtTheTopRowScrolls", R"(\e[6~\e[A)", 20, 1}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PageCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ShownTest, TypingPastTheWidthScrollsSideways) {
   editor::SetMemoEditWindow(17, 11, 68, 17, 3, "Notes");
@@ -210,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"ShrinkStopsAtTheReadOnlyMinimumWidth", "s" + Times(kLeft, 60), 17, 11, 22, 17},
                       ModeCase{"ShrinkFromTheOtherSide", "s" + kRight + kDn, 18, 12, 68, 17},
                       ModeCase{"DigitsDoNothingInMoveMode", "m8", 17, 11, 68, 17}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ModeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(EditScreenTest, NoResizeKeepsTheWindow) {
   editor::SetMemoEditWindow(17, 11, 68, 17, 3, "Notes");

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"WordRightWithWrapStopsAtTheNextWord", "WRAP=10", {"abc def"}, R"(\x06)", {"abc def"}, 1, 5},
         EditCase{"WordRightWithWrapRunsOnToTheWrapColumn", "WRAP=10", {"abc def"}, R"(\x06\x06)", {"abc def"}, 1, 10},
         EditCase{"CtrlQCGoesToTheLastLine", "", {"a", "b", "c"}, R"(\x11c)", {"a", "b", "c"}, 3, 1}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
 
 // Whatever is typed in a read-only edit, the text stays and the result is
 // "unchanged"; moving the cursor still works.
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase{"InsertToggleThenType", R"(\e[2~zz)"},
                       ReadOnlyCase{"SaveAndExitAfterTyping", R"(abc\x0bd)"},
                       ReadOnlyCase{"WrapOnThenType", R"(\x0fwlong words typed here\x02)"}),
-    [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReadOnlyCase>& p) { return std::string(p.param.name); });
 
 // The results of leaving an edit.
 struct ResultCase {
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{"DeleteAllThenSaveIsDeleted", {"abc", "def"}, R"(\e[21;2~y\x0bd)", 2},
                       ResultCase{"DeleteAllAnsweredNoKeepsTheText", {"abc"}, R"(\e[21;2~n\x0bd)", 1},
                       ResultCase{"DeletingTheLastCharacterThenSavingSaves", {"a"}, R"(\e[3~\x0bd)", 0}),
-    [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ResultCase>& p) { return std::string(p.param.name); });
 
 int resultSeenByF5 = -1;
 void RecordResult() { resultSeenByF5 = engine::EditResult; }

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"UpAtTheFirstItemStays", 1, {R"(\e[A)", R"(\r)"}, 1, "Item 1"},
         MoveCase{"LeftAndRightDoNothing", 3, {R"(\e[D)", R"(\e[C)", R"(\r)"}, 3, "Item 1"},
         MoveCase{"EscChoosesNothing", 3, {R"(\e\p)"}, 0, "Item 1"}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PickListTest, ALetterStepsThroughTheItemsThatBeginWithIt) {
   NineRows();

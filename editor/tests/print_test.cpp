@@ -36,7 +36,8 @@ std::vector<std::string> Numbered(int n) {
 std::string Expected(int first, int last, int top, int left, int perPage) {
   std::string out = Repeat("\r\n", top);
   for (int j = first; j <= last; ++j) {
-    out += std::string(left, ' ') + "line " + std::to_string(j) + "\r\n";
+    out += std::string(static_cast<std::size_t>(left), ' ') + "line " + std::to_string(j) + "\r\n";
+
     if (j % perPage == 0 || j == last) out += "\f\r\n" + Repeat("\r\n", top);
   }
   return out;

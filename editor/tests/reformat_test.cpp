@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReformatCase{"OnABlankLineMovesDown", {"", "aa"}, 10, {"", "aa"}, 2},
         ReformatCase{"AJoinPast254IsLeftOut", {std::string(200, 'a'), std::string(60, 'b')}, 254,
                      {std::string(200, 'a'), std::string(60, 'b')}, 2}),
-    [](const ::testing::TestParamInfo<ReformatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReformatCase>& p) { return std::string(p.param.name); });
 
 TEST(ReformatLimits, DoesNothingReadOnlyOrWithoutWrap) {
   StartEditor();

@@ -189,10 +189,11 @@ TEST_F(TwoDateTest, ZerosReadAsTheBlankDateAndStayOnRewrite) {
   base::CurrentArea = 1;
   engine::Poke("00000000", 2, 1);
   struct Case {
-    int format;
+    std::uint8_t format;
     bool century;
     const char* blank;
   } cases[] = {{0, false, "  /  /  "}, {1, false, "  .  .  "}, {3, false, "  -  -  "}, {0, true, "  /  /    "}};
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blank);
     base::DateFormat = c.format;

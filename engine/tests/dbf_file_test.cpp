@@ -215,7 +215,7 @@ TEST_F(DbfFileTest, FieldWidthsTheirTypeDoesNotAllowAreRefusedAtOpen) {
   std::string good = ReadBytes(FiveRows());
   std::string path = Path("five.dbf");
   // Descriptors: NAME C(10) at 32, AMOUNT N(8,2) at 64, QTY N(5,0) at 96.
-  auto field = [&](int n, char type, int width) {
+  auto field = [&](std::size_t n, char type, int width) {
     std::string s = good;
     s[32 * n + 11] = type;
     s[32 * n + 16] = static_cast<char>(width);
@@ -297,7 +297,8 @@ TEST_F(DbfFileTest, ARecordWithoutItsDeletionMarkIsADamagedTable) {
 
 TEST_F(DbfFileTest, VersionByteTellsTheMemoFileAndSurvivesHeaderUpdates) {
   std::string path = FiveRows();
-  for (std::uint8_t version : {0x03, 0x83, 0x8B}) {
+  const std::uint8_t versions[] = {0x03, 0x83, 0x8B};
+  for (std::uint8_t version : versions) {
     std::string bytes = ReadBytes(path);
     bytes[0] = static_cast<char>(version);
     WriteBytes(path, bytes);
@@ -355,9 +356,10 @@ TEST_F(DbfFileTest, TheSpinnerTurnsOnEveryRead) {
   engine::Set_Spinner_Off();
   // Four steps in a row show the four characters in their order, then repeat.
   std::vector<int> order = {0x10, 0x1F, 0x11, 0x1E};
-  auto at = std::find(order.begin(), order.end(), seen[0]) - order.begin();
-  ASSERT_LT(at, 4);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(seen[i], order[(at + i) % 4]) << i;
+  auto at = static_cast<std::size_t>(std::find(order.begin(), order.end(), seen[0]) - order.begin());
+  ASSERT_LT(at, 4u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(seen[i], order[(at + i) % 4]) << i;
+
 }
 
 TEST_F(DbfFileTest, FlushOnCommitsWithoutChangingTheFile) {

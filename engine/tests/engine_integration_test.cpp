@@ -31,11 +31,11 @@ class EngineIntegrationTest : public EngineTest {
     engine::IndexProgressOff();
     ASSERT_TRUE(Create(Path("assets.dbf"), Fields({{"NAME", 'C', 8, 0}, {"ACCT", 'C', 2, 0}, {"NOTE", 'M', 10, 0}})));
     Open("assets.dbf");
-    struct Row { const char* name; const char* acct; const char* note; } rows[] = {
+    struct Asset { const char* name; const char* acct; const char* note; } rows[] = {
         {"lathe", "20", "oiled monthly"}, {"van", "10", ""}, {"desk", "30", "oak"},
         {"drill", "10", "spare bits"},    {"copier", "20", ""},
     };
-    for (const Row& r : rows) {
+    for (const Asset& r : rows) {
       SetText(engine::FieldAddress(1), std::string(r.name) + std::string(8 - std::string(r.name).size(), ' '));
       SetText(engine::FieldAddress(2), r.acct);
       SetInt(engine::FieldAddress(3), engine::WriteMemoString(r.note));

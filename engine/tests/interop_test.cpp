@@ -30,13 +30,13 @@ TEST_F(InteropTest, TablesTheEngineWritesReadTheSameInDbfread) {
                                                {"QTY", 'N', 6, 0}, {"RATE", 'F', 9, 4}, {"OK", 'L', 1, 0},
                                                {"NOTE", 'M', 10, 0}})));
   Open("out.dbf");
-  struct Row { bool del; const char* name; const char* day; double amt; int qty; double rate; bool ok; } rows[] = {
+  struct Given { bool del; const char* name; const char* day; double amt; int qty; double rate; bool ok; } rows[] = {
       {false, "Alpha Co", "12/31/93", 1234.5, 42, 0.125, true},
       {true, "Beta", "  /  /  ", -0.75, -3, 0, false},
       {false, "", "01/02/05", 0, 0, 99.9999, false},
       {false, "Delta & Sons", "02/29/00", 99999.99, -99999, -1.5, true},
   };
-  for (const Row& r : rows) {
+  for (const Given& r : rows) {
     *static_cast<std::uint8_t*>(engine::FieldAddress(0)) = r.del;
     SetText(engine::FieldAddress(1), r.name);
     SetText(engine::FieldAddress(2), r.day);
@@ -68,14 +68,14 @@ TEST_F(InteropTest, TablesAnIndependentWriterMakesReadTheSameHere) {
   ASSERT_EQ(out, "");
   Open("in.dbf");
   EXPECT_EQ(engine::RecCount(), 3);
-  struct Row { bool del; const char* name; double amt; int qty; const char* day; bool ok; } rows[] = {
+  struct Given { bool del; const char* name; double amt; int qty; const char* day; bool ok; } rows[] = {
       {false, "alpha     ", 12.5, 7, "12/31/93", true},
       {true, "beta      ", -3.25, -2, "  /  /  ", false},
       {false, "gamma     ", 0, 0, "01/02/05", false},
   };
   for (int i = 0; i < 3; ++i) {
     engine::GO(i + 1);
-    const Row& r = rows[i];
+    const Given& r = rows[i];
     EXPECT_EQ(*static_cast<std::uint8_t*>(engine::FieldAddress(0)), r.del ? 1 : 0) << i;
     EXPECT_EQ(Name(), r.name);
     EXPECT_DOUBLE_EQ(GetReal(engine::FieldAddress(2)), r.amt);

@@ -26,7 +26,8 @@ const char kPython[] = "/usr/bin/python3";
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
-  for (unsigned char c : bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     out.push_back(digits[c >> 4]);
     out.push_back(digits[c & 15]);
   }
@@ -253,7 +254,8 @@ class BothReadersTest : public MemoInteropTest {
     }
   }
   void CloseAll() {
-    for (std::uint8_t a : {1, 2}) {
+    for (std::uint8_t a = 1; a <= 2; ++a) {
+
       base::CurrentArea = a;
       engine::USE("", nullptr, 0);
     }

@@ -26,12 +26,13 @@ class RecordImageTest : public EngineTest {
   }
   engine::WorkArea& Area() { return *engine::CurrentWorkArea(); }
   void SetRaw(int field, const std::string& text) {
-    const engine::FieldDescriptor& f = Area().Fields[field - 1];
+    const engine::FieldDescriptor& f = Area().Fields[static_cast<std::size_t>(field - 1)];
     ASSERT_EQ(text.size(), f.Len);
     std::memcpy(Area().RecBuf.data() + f.Offset, text.data(), f.Len);
   }
   std::string Raw(int field) {
-    const engine::FieldDescriptor& f = Area().Fields[field - 1];
+    const engine::FieldDescriptor& f = Area().Fields[static_cast<std::size_t>(field - 1)];
+
     return std::string(reinterpret_cast<const char*>(Area().RecBuf.data()) + f.Offset, f.Len);
   }
   void* F(int n) { return engine::FieldAddress(static_cast<std::uint8_t>(n)); }

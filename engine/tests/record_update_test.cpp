@@ -37,9 +37,10 @@ class RecordUpdateTest : public EngineTest {
   // Names of the records in the file, '*' in front of deleted ones.
   std::string Contents() {
     std::string bytes = ReadBytes(Path("five.dbf"));
-    std::int32_t count = static_cast<std::uint8_t>(bytes[4]);
+    std::size_t count = static_cast<std::uint8_t>(bytes[4]);
     std::string out;
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+
       std::size_t at = kHeaderLen + i * kRecLen;
       if (at + kRecLen > bytes.size()) return out + "<short>";
       if (bytes[at] == '*') out += '*';

@@ -217,15 +217,15 @@ TEST_F(UseTest, SelectPicksTheFirstFreeAreaAndRefusesOthers) {
   EXPECT_EQ(base::CurrentArea, 3);
   engine::Select(255);  // at most the first two digits of the number
   EXPECT_EQ(base::ErrorMsg, "Invalid workarea selected = [Select(25)]");
-  for (int i = 3; i <= 33; ++i) engine::Areas[i] = engine::Areas[1];  // all in use
+  for (std::size_t i = 3; i <= 33; ++i) engine::Areas[i] = engine::Areas[1];  // all in use
   engine::Select(0);
   EXPECT_EQ(base::ErrorCode, 220);
   EXPECT_EQ(base::ErrorMsg, "No free workarea available [Select(0)]");
   EXPECT_EQ(base::CurrentArea, 3);
-  for (int i = 3; i <= 33; ++i) engine::Areas[i] = nullptr;
+  for (std::size_t i = 3; i <= 33; ++i) engine::Areas[i] = nullptr;
   engine::CloseDatabases();
   EXPECT_EQ(base::CurrentArea, 1);
-  for (int i = 1; i <= 33; ++i) EXPECT_EQ(engine::Areas[i], nullptr);
+  for (std::size_t i = 1; i <= 33; ++i) EXPECT_EQ(engine::Areas[i], nullptr);
 }
 
 TEST_F(UseTest, CheckDbInUseNamesTheRoutineAndArea) {
@@ -266,7 +266,7 @@ TEST_F(UseTest, TheExitProcedureClosesEveryAreaWithItsHeader) {
   base::CurrentArea = 35;
   engine::USE("sub/stock alias copy", nullptr, 0);
   engine::TableEngineExit();
-  for (int i = 1; i <= 35; ++i) EXPECT_EQ(engine::Areas[i], nullptr);
+  for (std::size_t i = 1; i <= 35; ++i) EXPECT_EQ(engine::Areas[i], nullptr);
   EXPECT_EQ(base::CurrentArea, 1);
   EXPECT_EQ(ReadBytes(Path("Stock.DBF"))[4], 3);
   engine::TableEngineInit();

@@ -33,10 +33,11 @@ TEST(Clock, TodayCanBeSetAndCleared) {
   EXPECT_EQ(d.dayOfWeek, 5);  // a Friday
   SetToday(2000, 2, 29);
   EXPECT_EQ(Now().dayOfWeek, 2);  // a Tuesday
-  for (auto [y, m, d] : {std::array{2026, 13, 1}, std::array{2026, 0, 1}, std::array{2026, 1, 32},
-                        std::array{2026, 1, 0}, std::array{-1, 1, 1}}) {
-    SetToday(y, m, d);  // not a date: today stays
-    EXPECT_EQ(Now().day, 29) << y << "-" << m << "-" << d;
+  for (auto [y, m, day] : {std::array{2026, 13, 1}, std::array{2026, 0, 1}, std::array{2026, 1, 32},
+                          std::array{2026, 1, 0}, std::array{-1, 1, 1}}) {
+    SetToday(y, m, day);  // not a date: today stays
+    EXPECT_EQ(Now().day, 29) << y << "-" << m << "-" << day;
+
   }
   SetToday(0, 0, 0);
   d = Now();

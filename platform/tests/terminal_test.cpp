@@ -267,8 +267,8 @@ std::string Glyphs(int from, int to) {
 // Characters (not bytes) of a UTF-8 text.
 std::size_t Chars(const std::string& s) {
   std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
+  for (char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   return n;
 }
 
@@ -288,7 +288,11 @@ TEST_F(Tmux, All256CodesShowAsTheirGlyphsAndNoControlByteReachesTheTerminal) {
   ASSERT_GE(rows.size(), 25u);
   EXPECT_EQ(rows[19], std::string(80, 'a'));
   EXPECT_EQ(rows[24], std::string(79, 'f') + "Z");
-  for (unsigned char c : plain) EXPECT_TRUE(c >= 0x20 || c == '\n') << static_cast<int>(c);
+  for (char ch : plain) {
+    const auto c = static_cast<unsigned char>(ch);
+    EXPECT_TRUE(c >= 0x20 || c == '\n') << static_cast<int>(c);
+  }
+
 
   Styled st = ParseStyled(styled);
   EXPECT_TRUE(st.onlySgr);

@@ -111,7 +111,11 @@ TEST(Cp437, All256CodesAreDistinctPrintableGlyphs) {
     EXPECT_FALSE(u >= 0x80 && u < 0xA0) << i;  // no C1 controls either
     seen.insert(u);
     EXPECT_EQ(Cp437FromUnicode(u), i) << i;
-    for (unsigned char b : Cp437ToUtf8(static_cast<std::uint8_t>(i))) EXPECT_TRUE(b >= 0x20 && b != 0x7F) << i;
+    for (char ch : Cp437ToUtf8(static_cast<std::uint8_t>(i))) {
+      const auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << i;
+    }
+
   }
   EXPECT_EQ(seen.size(), 256u);
   // The familiar ones.

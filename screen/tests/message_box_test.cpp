@@ -57,6 +57,9 @@ void RunIdleStep() {
   gIdleSteps[k]();
 }
 
+// The offset in a copy of the screen of column col, row row (1-based).
+std::size_t CellAt(int col, int row) { return static_cast<std::size_t>((row - 1) * 80 + col - 1); }
+
 // Answers the box: first a look at the screen, then the keys.
 std::vector<Cell> gSeen;
 std::uint16_t gSeenCursor = 0;
@@ -419,7 +422,7 @@ TEST_F(MessageBoxTest, ButtonsBeyondWhatTheBoxHoldsAreLeftOut) {
     EXPECT_EQ(screen::MessageBox("Pick one", "BUTTONS=" + c.labels), c.result);
     ExpectSameScreen(Snapshot(), before);
     // Nothing of the box reaches past column 80 onto the next row.
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(gSeen[(row - 1) * 80] & 0xFF, before[(row - 1) * 80] & 0xFF);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(gSeen[CellAt(1, row)] & 0xFF, before[CellAt(1, row)] & 0xFF);
   }
 }
 
@@ -466,7 +469,7 @@ TEST_F(MessageBoxTest, ATimeOutClosesTheBoxOnceTheTickCountPassesItsDeadline) {
     ExpectSameScreen(Snapshot(), before);
     for (const Line& l : c.lines) {
       for (std::size_t k = 0; k < std::string_view(l.text).size(); ++k)
-        EXPECT_EQ(seen[(l.row - 1) * 80 + l.col - 1 + k] & 0xFF, static_cast<std::uint8_t>(l.text[k]))
+        EXPECT_EQ(seen[CellAt(l.col, l.row) + k] & 0xFF, static_cast<std::uint8_t>(l.text[k]))
             << l.text << " at " << k;
     }
   }
@@ -646,7 +649,7 @@ TEST_F(MessageBoxTest, LongTextsKeepTheirLinesAndNeverLeaveTheScreen) {
   AnswerWith({Char('x')});
   screen::MessageBox(five, "");
   std::string lastLine;
-  for (int col = 15; col < 15 + 51; ++col) lastLine += static_cast<char>(gSeen[(14 - 1) * 80 + col - 1] & 0xFF);
+  for (int col = 15; col < 15 + 51; ++col) lastLine += static_cast<char>(gSeen[CellAt(col, 14)] & 0xFF);
   EXPECT_EQ(lastLine, std::string(51, 'E'));
 }
 
@@ -702,7 +705,8 @@ TEST_F(MessageBoxTest, AFrameStyleAndTitleFromTheSetting) {
   screen::MessageBox("Line one;Second line here", "");
   // The double frame from column 31 to 50, rows 10 to 13; the title centred.
   std::string top;
-  for (int col = 31; col <= 50; ++col) top += static_cast<char>(gSeen[(10 - 1) * 80 + col - 1] & 0xFF);
+  for (int col = 31; col <= 50; ++col) top += static_cast<char>(gSeen[CellAt(col, 10)] & 0xFF);
+
   EXPECT_EQ(top, "\xC9\xCD\xCD\xCD\xCD\xCD\xCD Note \xCD\xCD\xCD\xCD\xCD\xCD\xBB");
   EXPECT_EQ(gSeen[(13 - 1) * 80 + 31 - 1] & 0xFF, 0xC8);
   ExpectSameScreen(Snapshot(), before);

@@ -34,8 +34,9 @@ Bytes MenuWindow(int top, int left, const std::vector<std::string>& rows, const 
   Bytes b{'S', 3, static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(bottom),
           static_cast<std::uint8_t>(right), 0, bar, 0x29, 0, 0, 1};
   for (std::size_t r = 0; r < rows.size(); ++r)
-    for (int c = 0; c < width; ++c) {
-      const char m = r < marks.size() && c < static_cast<int>(marks[r].size()) ? marks[r][c] : ' ';
+    for (std::size_t c = 0; c < static_cast<std::size_t>(width); ++c) {
+      const char m = r < marks.size() && c < marks[r].size() ? marks[r][c] : ' ';
+
       b.push_back(static_cast<std::uint8_t>(rows[r][c]));
       b.push_back(m == 'H' ? 0x1F : m == 'L' ? 0x1A : kText);
     }

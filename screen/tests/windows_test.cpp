@@ -18,6 +18,9 @@ namespace {
 
 using platform::Cell;
 
+// The offset in a copy of the screen of column col, row row (1-based).
+std::size_t CellAt(int col, int row) { return static_cast<std::size_t>((row - 1) * 80 + col - 1); }
+
 // Every cell differs from its neighbours: character and attribute from the
 // position.
 void FillPattern(int salt) {
@@ -146,7 +149,7 @@ TEST_F(WindowsTest, ARestoreWritesOnlyTheSavedRectangle) {
   screen::PopWindow();
   for (const auto& p : around) EXPECT_EQ(platform::GetCell(p[0], p[1]), 0x1F2A) << p[0] << "," << p[1];
   for (int row = 5; row <= 9; ++row) {
-    for (int col = 20; col <= 30; ++col) EXPECT_EQ(platform::GetCell(col, row), before[(row - 1) * 80 + col - 1]);
+    for (int col = 20; col <= 30; ++col) EXPECT_EQ(platform::GetCell(col, row), before[CellAt(col, row)]);
   }
 }
 
@@ -200,8 +203,9 @@ TEST_F(WindowsTest, APendingPlacementMovesThePoppedWindowAndIsUsedOnce) {
   EXPECT_EQ(screen::ScreenAtCol, 255);
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      Cell want = before[(row - 1) * 80 + col - 1];
-      if (col >= 10 && col <= 29 && row >= 5 && row <= 9) want = before[(row - 5 + 1) * 80 + (col - 10 + 20) - 1];
+      Cell want = before[CellAt(col, row)];
+      if (col >= 10 && col <= 29 && row >= 5 && row <= 9) want = before[CellAt(col - 10 + 20, row - 5 + 2)];
+
       ASSERT_EQ(platform::GetCell(col, row), want) << col << "," << row;
     }
   }

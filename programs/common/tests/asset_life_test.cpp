@@ -187,9 +187,11 @@ TEST_F(AssetLife, StraightLinePostsTheBaseOverTheLifeEachYear) {
       const double base = c.price - c.residual;
       double cumulative = 0;
       for (int k = 0; k < c.life; ++k) {
+        const double total = r.yearTotals[static_cast<std::size_t>(k)];
         double expected = k + 1 < c.life ? base::RoundTo(base / c.life, 2) : base - cumulative;
-        EXPECT_NEAR(r.yearTotals[k], expected, 0.005) << "year " << k + 1;
-        cumulative += r.yearTotals[k];
+        EXPECT_NEAR(total, expected, 0.005) << "year " << k + 1;
+        cumulative += total;
+
       }
     }
   }
