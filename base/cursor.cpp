@@ -6,9 +6,9 @@
 
 namespace base {
 
-std::uint16_t OverwriteCursor = 0x0607;
-std::uint16_t InsertCursor = 0x0407;
-std::uint16_t StartupCursor = 0x0607;
+std::uint16_t OverwriteCursor = platform::kColourCursor;
+std::uint16_t InsertCursor = kColourInsertCursor;
+std::uint16_t StartupCursor = platform::kColourCursor;
 
 bool CursorVisible() {
   const int startLine = platform::CursorShape() >> 8;
@@ -26,14 +26,15 @@ void SetCursorShape(std::uint16_t shape) { platform::SetCursorShape(shape); }
 
 void GetCursorShape(std::uint16_t& shape) {
   shape = platform::CursorShape();
-  if (shape == 0x0607 && VideoSeg == kMonoSegment) shape = 0x0C0D;
+  if (shape == platform::kColourCursor && VideoSeg == kMonoSegment) shape = platform::kMonoCursor;
 }
 
 void SetUpFormsVideo() {
   const bool mono = VideoMode() == 7;
   VideoSeg = mono ? kMonoSegment : kColourSegment;
-  OverwriteCursor = mono ? 0x0C0D : 0x0607;
-  InsertCursor = mono ? 0x070D : 0x0407;
+  OverwriteCursor = mono ? platform::kMonoCursor : platform::kColourCursor;
+  InsertCursor = mono ? kMonoInsertCursor : kColourInsertCursor;
+
   SnowWait = VideoSeg == kColourSegment && !EgaPresent();
   DetectShadowBuffer();
   GetCursorShape(StartupCursor);

@@ -11,7 +11,6 @@ bool FastSnowWait = false;
 
 namespace {
 
-constexpr platform::Cell kBlank = 0x0720;
 constexpr std::size_t kMaxStr = 80;
 
 platform::Cell* pageCells = nullptr;  // null: the real screen
@@ -55,7 +54,7 @@ void GetRun(int x, int y, platform::Cell* dst, std::size_t count) {
     ScreenToMem(y, x, dst, count);
     return;
   }
-  std::fill(dst, dst + count, kBlank);
+  std::fill(dst, dst + count, platform::kBlankCell);
   const long start = LinearIndex(x, y);
   std::size_t skip, n;
   Clip(start, count, pageCount, skip, n);

@@ -14,8 +14,6 @@ bool ShadowActive = false;
 
 namespace {
 
-constexpr platform::Cell kBlank = 0x0720;
-
 long LinearIndex(int row, int col) {
   return (static_cast<long>(row) - 1) * platform::kScreenCols + (static_cast<long>(col) - 1);
 }
@@ -35,7 +33,7 @@ void PutRun(long start, const platform::Cell* src, std::size_t count) {
 
 // Reads cells the same way; cells outside the buffer read as blanks.
 void GetRun(long start, platform::Cell* dst, std::size_t count) {
-  std::fill(dst, dst + count, kBlank);
+  std::fill(dst, dst + count, platform::kBlankCell);
   if (start < 0) {
     const auto skip = static_cast<std::size_t>(-start);
     if (skip >= count) return;

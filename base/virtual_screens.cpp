@@ -36,7 +36,7 @@ void SelectCurrentPage() {
     return;
   }
   auto& cells = pageCells[CurrentPage - 1];
-  if (cells.size() != platform::VideoCellCount()) cells.assign(platform::VideoCellCount(), 0x0720);
+  if (cells.size() != platform::VideoCellCount()) cells.assign(platform::VideoCellCount(), platform::kBlankCell);
   UseVirtualPage(cells.data(), cells.size());
 }
 

@@ -120,7 +120,7 @@ void LoadScreenRecord() {
 }
 
 void ShowKeysHelp() {
-  screen::PopObjLib(HistoryScreens, HistoryScreensSize, "MORE2");
+  screen::PopObjLib(kHistoryScreens, kHistoryScreensSize, "MORE2");
   HintColors();
   screen::Say(20, 20, "Press any key to continue....              ");
   if (base::GetKey() == 0) base::GetKey();
@@ -131,8 +131,8 @@ void ShowKeysHelp() {
 void ShowFieldHelp(std::uint8_t fieldId) {
   screen::ScreenSaveBuffer saved;
   screen::SaveScreen(saved);
-  if (fieldId == 1) screen::PopObjLib(HistoryScreens, HistoryScreensSize, "AACCT");
-  else if (fieldId == 2 || fieldId == 3) screen::PopObjLib(HistoryScreens, HistoryScreensSize, "ASSETNO");
+  if (fieldId == 1) screen::PopObjLib(kHistoryScreens, kHistoryScreensSize, "AACCT");
+  else if (fieldId == 2 || fieldId == 3) screen::PopObjLib(kHistoryScreens, kHistoryScreensSize, "ASSETNO");
   HintColors();
   screen::Say(20, 20, "Press any key to continue...F1 for more help");
   std::uint8_t key = base::GetKey();
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
 
   platform::ClrScr();
   QuitRequested = false;
-  screen::PopObjLib(HistoryScreens, HistoryScreensSize, "QM300");
+  screen::PopObjLib(kHistoryScreens, kHistoryScreensSize, "QM300");
   std::string company = base::RTrim(programs::Config.CompanyName.view());
   base::Justify('C', 80, company);
   SayColors(E(3), E(1));

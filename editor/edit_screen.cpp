@@ -24,7 +24,10 @@ const std::string PressAnyKeyText = ";Press any key... CENTERTEXT";
 
 namespace {
 
+constexpr std::uint16_t kCursorOffShape = 0x0E00;  // start line 14, end line 0: no cursor shows
+
 std::vector<platform::Cell> gScreenCopy;
+
 
 std::string Padded(std::string s, std::size_t n) {
   if (s.size() < n) s.append(n - s.size(), ' ');
@@ -167,7 +170,8 @@ void SetEditCursorShape() {
   base::SetCursorShape(static_cast<std::uint16_t>((top << 8) | (baseLine + 1)));
 }
 
-void EditCursorOff() { base::SetCursorShape(0x0E00); }
+void EditCursorOff() { base::SetCursorShape(kCursorOffShape); }
+
 
 void PlaceCursor() {
   const EditWindowRec& w = CurrentWindow;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/memo_lines.h"
+
 namespace editor {
 
 // ---- Window and colour records ----
@@ -119,8 +121,9 @@ bool LineInBlock(std::uint16_t line);
 
 // ---- Lines of the document ----
 
-constexpr char kSoftLineEnd = '\x8D';
-constexpr std::uint16_t kMaxEditCol = 254;  // the last column typing may use
+using engine::kSoftLineEnd;
+constexpr std::uint16_t kMaxEditCol
+ = 254;  // the last column typing may use
 extern const std::string kNoName;           // "NONAME.TXT  "
 
 // The text of line n ("" for an empty slot).

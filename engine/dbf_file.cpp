@@ -72,7 +72,7 @@ bool DeletionByte(std::uint8_t b) { return b == ' ' || b == '*'; }
 void RefuseOpen(WorkArea& a, std::uint16_t code, const std::string& msg) {
   platform::FileClose(a.File);
   a.File = -1;
-  a.State = 0;
+  a.State = kAreaClosed;
   a.RecBuf.clear();
   a.Fields.clear();
   a.FieldCount = 0;
@@ -223,7 +223,7 @@ void OpenDbf(WorkArea& a) {
   }
   if (platform::MaxAvail() <= a.RecLen) return RefuseOpen(a, 217, "Not enough memory to open " + a.Path);
   a.RecBuf.assign(a.RecLen, ' ');
-  a.State = 1;
+  a.State = kAreaClean;
   std::memcpy(a.Header, block.data(), kFixedLen);
 
   a.Fields.clear();
@@ -337,12 +337,12 @@ bool PutDbfRecord(WorkArea& a, std::int32_t n) {
   if (append) {
     a.Count = n;
     a.RecNo = n;
-    a.State = 3;
+    a.State = kAreaAppended;
     // The count goes into the header at once: a killed program loses no record.
     UpdateDbfHeader(a);
     if (base::ErrorCode == 0 && FlushOn) CommitDbfHeader(a);
   } else {
-    if (a.State != 3) a.State = 2;
+    if (a.State != kAreaAppended) a.State = kAreaRewritten;
     FlushFile(a.File);
   }
   return true;
@@ -366,12 +366,12 @@ void UpdateDbfHeader(WorkArea& a) {
 
 void CommitDbfHeader(WorkArea& a) {
   base::ErrorCode = 0;
-  if (a.State == 2 || a.State == 3) UpdateDbfHeader(a);
-  if (a.State == 3 && base::ErrorCode == 0) {
+  if (a.State == kAreaRewritten || a.State == kAreaAppended) UpdateDbfHeader(a);
+  if (a.State == kAreaAppended && base::ErrorCode == 0) {
     int rc = WriteEofMark(a);
     if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [CommitDbfHeader]");
   }
-  a.State = 1;
+  a.State = kAreaClean;
   if (base::ErrorCode == 0) FlushFile(a.File);
 }
 
@@ -379,19 +379,19 @@ void CloseDbf(WorkArea& a) {
   base::ErrorCode = 0;
   if (a.File < 0) return;
   int rc = 0;
-  if (a.State == 2 || a.State == 3) {
+  if (a.State == kAreaRewritten || a.State == kAreaAppended) {
     // Raised below with the close's message, after the file is closed.
     bool shown = base::ShowErrors;
     base::ShowErrors = false;
     UpdateDbfHeader(a);
     base::ShowErrors = shown;
     rc = base::ErrorCode;
-    if (rc == 0 && a.State == 3) rc = WriteEofMark(a);
+    if (rc == 0 && a.State == kAreaAppended) rc = WriteEofMark(a);
   }
   int closeRc = platform::FileClose(a.File);
   if (rc == 0) rc = closeRc;
   a.File = -1;
-  a.State = 0;
+  a.State = kAreaClosed;
   a.RecBuf.clear();
   a.RecBuf.shrink_to_fit();
   a.Fields.clear();
@@ -463,7 +463,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   a.HeaderLen = headerLen;
   a.RecLen = static_cast<std::uint16_t>(recLen);
   a.HasMemo = memo;
-  a.State = 3;
+  a.State = kAreaAppended;
   a.Count = 0;
   std::memcpy(a.Header, block.data(), kFixedLen);
   if (platform::MaxAvail() <= recLen + count * 16u) {
@@ -487,7 +487,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
     SetDbfError(static_cast<std::uint16_t>(rc), "Cannot create memo file " + memoName + " [CreateDbf]");
     return;
   }
-  std::uint8_t memoBlock[NewMemoFileSize];
+  std::uint8_t memoBlock[kNewMemoFileSize];
   NewMemoFileImage(memoBlock);
   rc = platform::FileWrite(h, memoBlock, sizeof memoBlock);
   int closeRc = platform::FileClose(h);

@@ -31,14 +31,14 @@ std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block) {
   // copied and the record gets 0, so that no other memo is attached to it.
   // No error is raised: the copy goes on with the other records, and the
   // source keeps its number.
-  if (block < 0 || block >= MemoBlockLimit || block * MemoBlockSize >= sourceSize) return 0;
+  if (block < 0 || block >= kMemoBlockLimit || block * kMemoBlockSize >= sourceSize) return 0;
   std::int64_t start = SeekMemoEndOf(*target);
   if (start < 0) return 0;
-  if (start / MemoBlockSize >= MemoBlockLimit) {
+  if (start / kMemoBlockSize >= kMemoBlockLimit) {
     SetMemoError(1004, target->Name);
     return 0;
   }
-  rc = platform::FileSeek(source->Handle, block * MemoBlockSize);
+  rc = platform::FileSeek(source->Handle, block * kMemoBlockSize);
   if (rc != 0) {
     SetMemoError(static_cast<std::uint16_t>(rc), source->Name + " [AppendFrom/CopyTo]");
     return 0;
@@ -47,24 +47,24 @@ std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block) {
   // when it ran to the source file's end without one (so that the next note
   // copied behind it does not become part of it). What the source block
   // holds after the note is not copied.
-  std::int64_t left = sourceSize - block * MemoBlockSize;
-  char buf[MemoBlockSize];
+  std::int64_t left = sourceSize - block * kMemoBlockSize;
+  char buf[kMemoBlockSize];
   while (left > 0) {
     std::size_t got = 0;
-    rc = platform::FileRead(source->Handle, buf, static_cast<std::size_t>(std::min(left, MemoBlockSize)), got);
+    rc = platform::FileRead(source->Handle, buf, static_cast<std::size_t>(std::min(left, kMemoBlockSize)), got);
     if (rc != 0) MemoRunError(rc);
     if (got == 0) break;
     left -= static_cast<std::int64_t>(got);
-    const void* mark = std::memchr(buf, MemoEndMark, got);
+    const void* mark = std::memchr(buf, kMemoEndMark, got);
     if (mark) got = static_cast<std::size_t>(static_cast<const char*>(mark) - buf);
     rc = platform::FileWrite(target->Handle, buf, got);
     if (rc != 0) MemoRunError(rc);
     if (mark) break;
   }
-  rc = platform::FileWrite(target->Handle, MemoEnd, MemoEndBytes);
+  rc = platform::FileWrite(target->Handle, kMemoEnd, kMemoEndBytes);
   if (rc != 0) MemoRunError(rc);
   UpdateMemoHeaderOf(*target);
-  return static_cast<std::int32_t>(start / MemoBlockSize);
+  return static_cast<std::int32_t>(start / kMemoBlockSize);
 }
 
 std::int32_t WriteMemoString(const std::string& s) {
@@ -77,11 +77,11 @@ std::int32_t WriteMemoString(const std::string& s) {
   std::int64_t start = SeekMemoEndOf(*memo);
   if (start < 0) return 0;
   std::string bytes = s;
-  bytes.append(MemoEnd, MemoEndBytes);
+  bytes.append(kMemoEnd, kMemoEndBytes);
   int rc = platform::FileWrite(memo->Handle, bytes.data(), bytes.size());
   if (rc != 0) MemoRunError(rc);
   UpdateMemoHeaderOf(*memo);
-  return static_cast<std::int32_t>(start / MemoBlockSize);
+  return static_cast<std::int32_t>(start / kMemoBlockSize);
 }
 
 }  // namespace engine

@@ -71,14 +71,14 @@ void CloseMemoFile() {
 }
 
 void NewMemoFileImage(std::uint8_t* out) {
-  std::memset(out, 0, NewMemoFileSize);
+  std::memset(out, 0, kNewMemoFileSize);
   base::PutLe32(out, 1);
-  out[MemoBlockSize] = 0x1A;
+  out[kMemoBlockSize] = 0x1A;
 }
 
 void CreateMemoFile(const std::string& tableName) {
   std::string name = MemoNameFor(tableName);
-  std::uint8_t bytes[NewMemoFileSize];
+  std::uint8_t bytes[kNewMemoFileSize];
   NewMemoFileImage(bytes);
   int handle = -1;
   int rc = platform::FileCreate(name, handle);
@@ -106,11 +106,11 @@ bool ReadMemoFrom(MemoFileRec& memo, std::int32_t block, std::int32_t recNo) {
     SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
     return false;
   }
-  if (block < 0 || block >= MemoBlockLimit || block * MemoBlockSize > size) {
+  if (block < 0 || block >= kMemoBlockLimit || block * kMemoBlockSize > size) {
     SetMemoError(1003, memo.Name + " Record # " + std::to_string(recNo));
     return false;
   }
-  rc = platform::FileSeek(memo.Handle, block * MemoBlockSize);
+  rc = platform::FileSeek(memo.Handle, block * kMemoBlockSize);
   if (rc != 0) {
     SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
     return false;
@@ -118,11 +118,11 @@ bool ReadMemoFrom(MemoFileRec& memo, std::int32_t block, std::int32_t recNo) {
   if (MemoLines.size() != MaxLines) MemoLines.resize(MaxLines);
   LinesAllocated = true;
   MemoSplitter split;
-  char buf[MemoBlockSize];
+  char buf[kMemoBlockSize];
   // Never read past the size learned above: a memo is at most the rest of the file.
-  std::int64_t left = size - block * MemoBlockSize;
+  std::int64_t left = size - block * kMemoBlockSize;
   for (;;) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(MemoBlockSize, left));
+    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kMemoBlockSize, left));
     std::size_t got = 0;
     rc = want ? platform::FileRead(memo.Handle, buf, want, got) : 0;
     ++BlocksRead;
@@ -157,14 +157,14 @@ bool ReadMemo(std::int32_t block) {
 std::int64_t SeekMemoEndOf(MemoFileRec& memo) {
   std::int64_t size = 0;
   int rc = platform::FileSize(memo.Handle, size);
-  if (rc == 0 && size == NewMemoFileSize) {
-    rc = platform::FileSeek(memo.Handle, MemoBlockSize);
-    if (rc == 0) return MemoBlockSize;
+  if (rc == 0 && size == kNewMemoFileSize) {
+    rc = platform::FileSeek(memo.Handle, kMemoBlockSize);
+    if (rc == 0) return kMemoBlockSize;
   } else if (rc == 0) {
     // A file shorter than its header block is padded to a whole block first,
     // so that no memo is ever written into block 0.
-    std::int64_t end = size < MemoBlockSize ? MemoBlockSize
-                                            : (size + MemoBlockSize - 1) / MemoBlockSize * MemoBlockSize;
+    std::int64_t end = size < kMemoBlockSize ? kMemoBlockSize
+                                            : (size + kMemoBlockSize - 1) / kMemoBlockSize * kMemoBlockSize;
     rc = platform::FileSeek(memo.Handle, size);
     if (rc == 0 && end > size) {
       std::string zeros(static_cast<std::size_t>(end - size), '\0');
@@ -192,7 +192,7 @@ void UpdateMemoHeaderOf(MemoFileRec& memo) {
   if (rc == 0) rc = platform::FileSeek(memo.Handle, 0);
   if (rc != 0) MemoRunError(rc);
   unsigned char word[4];
-  base::PutLe32(word, static_cast<std::uint32_t>(size / MemoBlockSize + (size % MemoBlockSize ? 1 : 0)));
+  base::PutLe32(word, static_cast<std::uint32_t>(size / kMemoBlockSize + (size % kMemoBlockSize ? 1 : 0)));
   rc = platform::FileWrite(memo.Handle, word, 4);
   if (rc == 0 && BlocksRead > 0) {
     std::size_t got = 0;
@@ -227,13 +227,13 @@ std::int32_t WriteMemoTo(MemoFileRec& memo) {
   std::int64_t start = SeekMemoEndOf(memo);
   if (start < 0) return 0;
   std::string bytes = MemoTextBytes();
-  if (start / MemoBlockSize >= MemoBlockLimit) {
+  if (start / kMemoBlockSize >= kMemoBlockLimit) {
     SetMemoError(1004, memo.Name);
     return 0;
   }
   int rc = 0;
-  for (std::size_t at = 0; at < bytes.size() && rc == 0; at += MemoBlockSize) {
-    std::size_t n = std::min<std::size_t>(MemoBlockSize, bytes.size() - at);
+  for (std::size_t at = 0; at < bytes.size() && rc == 0; at += kMemoBlockSize) {
+    std::size_t n = std::min<std::size_t>(kMemoBlockSize, bytes.size() - at);
     rc = platform::FileWrite(memo.Handle, bytes.data() + at, n);
   }
   MemoLineEnd = '\r';
@@ -242,7 +242,7 @@ std::int32_t WriteMemoTo(MemoFileRec& memo) {
     return 0;
   }
   UpdateMemoHeaderOf(memo);
-  return static_cast<std::int32_t>(start / MemoBlockSize);
+  return static_cast<std::int32_t>(start / kMemoBlockSize);
 }
 
 std::int32_t WriteMemo() {

@@ -9,9 +9,9 @@
 
 namespace engine {
 
-constexpr std::int64_t MemoBlockSize = 512;
-constexpr std::int32_t MemoBlockLimit = 4194304;  // block * 512 must stay a 32-bit value
-constexpr std::int64_t NewMemoFileSize = 513;
+constexpr std::int64_t kMemoBlockSize = 512;
+constexpr std::int32_t kMemoBlockLimit = 4194304;  // block * 512 must stay a 32-bit value
+constexpr std::int64_t kNewMemoFileSize = 513;
 
 struct MemoFileRec {
   int Handle = -1;   // open read/write
@@ -36,7 +36,7 @@ void CloseMemoFile();
 void CreateMemoFile(const std::string& tableName);
 // The whole of a new, empty memo file: block 0 naming block 1 as the next
 // free one, then the end mark.
-void NewMemoFileImage(std::uint8_t* out /* NewMemoFileSize */);
+void NewMemoFileImage(std::uint8_t* out /* kNewMemoFileSize */);
 // True, after error 1019, when the current area has no memo file.
 bool CheckMemoField(const std::string& routine);
 

@@ -34,7 +34,7 @@ void StoreMemoLine(std::string_view s, std::uint16_t n) {
     return;
   }
   if (n < 1 || n > MemoLines.size()) return;
-  if (s.size() > MaxLineLength) s = s.substr(0, MaxLineLength);
+  if (s.size() > kMaxLineLength) s = s.substr(0, kMaxLineLength);
   MemoLines[n - 1] = std::make_unique<std::string>(s);
 }
 
@@ -82,15 +82,15 @@ bool SplitMemoBytes(MemoSplitter& s, const char* data, std::size_t count) {
     char c = data[i];
     if (s.skipNext) {
       s.skipNext = false;
-      if (c != MemoEndMark) continue;
+      if (c != kMemoEndMark) continue;
     }
-    if (c == '\r' || c == SoftLineEnd) {
+    if (c == '\r' || c == kSoftLineEnd) {
       CompleteLine(s);
       s.skipNext = true;
-    } else if (c == MemoEndMark) {
+    } else if (c == kMemoEndMark) {
       CompleteLine(s);
       s.ended = true;
-    } else if (s.line.size() < MaxLineLength) {
+    } else if (s.line.size() < kMaxLineLength) {
       s.line.push_back(c);
     } else if (WrapLongMemoLines) {
       // The full line goes on in the next slot, from after its last blank.
@@ -118,12 +118,12 @@ std::string MemoTextBytes() {
   std::string out;
   for (std::uint32_t n = 1; n <= LineCount; ++n) {
     std::string_view line = MemoLine(static_cast<std::uint16_t>(n));
-    std::size_t marker = WordWrapOn ? line.find(SoftBreakMarker) : std::string_view::npos;
+    std::size_t marker = WordWrapOn ? line.find(kSoftBreakMarker) : std::string_view::npos;
     char end = '\r';
     if (marker != std::string_view::npos) {
       out.append(line.substr(0, marker));
       out.append(line.substr(marker + 1));
-      end = SoftLineEnd;
+      end = kSoftLineEnd;
     } else {
       out.append(line);
     }
@@ -132,7 +132,7 @@ std::string MemoTextBytes() {
     out.push_back('\n');
     MemoLineEnd = '\r';
   }
-  out.append(MemoEnd, MemoEndBytes);
+  out.append(kMemoEnd, kMemoEndBytes);
   return out;
 }
 

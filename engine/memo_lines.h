@@ -39,14 +39,14 @@ extern bool WrapLongMemoLines;
 // Cleared by FreeMemoLines.
 extern bool LinesPassedOver;
 
-constexpr std::size_t MaxLineLength = 255;
-constexpr char MemoEndMark = '\x1A';
+constexpr std::size_t kMaxLineLength = 255;
+constexpr char kMemoEndMark = '\x1A';
 // Every note the engine writes ends with two end marks, as dBASE III writes
 // them (readers stop at the first; some other readers look for both).
-constexpr char MemoEnd[] = "\x1A\x1A";
-constexpr std::size_t MemoEndBytes = 2;
-constexpr char SoftLineEnd = '\x8D';
-constexpr char SoftBreakMarker = '\xAE';
+constexpr char kMemoEnd[] = "\x1A\x1A";
+constexpr std::size_t kMemoEndBytes = 2;
+constexpr char kSoftLineEnd = '\x8D';
+constexpr char kSoftBreakMarker = '\xAE';
 
 // Allocates and empties the table (needs 4 * MaxLines + 10000 bytes free).
 bool AllocMemoLines();

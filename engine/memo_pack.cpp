@@ -58,7 +58,7 @@ void Probe() {
   base::CallSlot(PackProbe);
 }
 
-std::int64_t BlocksOf(std::int64_t bytes) { return (bytes + MemoBlockSize - 1) / MemoBlockSize; }
+std::int64_t BlocksOf(std::int64_t bytes) { return (bytes + kMemoBlockSize - 1) / kMemoBlockSize; }
 
 // The block number in a memo field's raw text, read as the record image
 // reads it (leading blanks, an optional sign, digits to the end); 0 when the
@@ -84,9 +84,9 @@ std::string RightAligned(std::int64_t n, std::size_t width) {
 }
 
 int WriteZeros(int handle, std::int64_t count) {
-  static const char zeros[MemoBlockSize] = {};
+  static const char zeros[kMemoBlockSize] = {};
   while (count > 0) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(count, MemoBlockSize));
+    std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(count, kMemoBlockSize));
     if (int rc = platform::FileWrite(handle, zeros, n)) return rc;
     count -= static_cast<std::int64_t>(n);
   }
@@ -99,7 +99,7 @@ int CopyBytes(int from, int to, std::int64_t offset, std::int64_t at, std::int64
   if (int rc = platform::FileSeek(from, at)) return rc;
   at += offset;
   if (int rc = platform::FileSeek(to, at)) return rc;
-  char buf[8 * MemoBlockSize];
+  char buf[8 * kMemoBlockSize];
   while (count > 0) {
     std::size_t got = 0;
     std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count, sizeof buf));
@@ -124,29 +124,29 @@ int PutNextFree(int handle, std::uint32_t next) {
 // past the memo file's end (error 1003 naming rec), -1 after a write failure.
 std::int32_t CopyIntoWork(MemoFileRec& memo, std::int64_t size, WorkFile& work, std::int64_t& workSize,
                           std::int64_t n, std::int32_t rec) {
-  std::int64_t padded = BlocksOf(workSize) * MemoBlockSize;
+  std::int64_t padded = BlocksOf(workSize) * kMemoBlockSize;
   if (platform::FileSeek(work.handle, workSize) != 0 || WriteZeros(work.handle, padded - workSize) != 0) {
     SetMemoError(1005, memo.Name);
     return -1;
   }
   workSize = padded;
-  std::int32_t newBlock = static_cast<std::int32_t>(workSize / MemoBlockSize);
-  if (n >= MemoBlockLimit || n * MemoBlockSize >= size) {
+  std::int32_t newBlock = static_cast<std::int32_t>(workSize / kMemoBlockSize);
+  if (n >= kMemoBlockLimit || n * kMemoBlockSize >= size) {
     SetMemoError(1003, memo.Name + " Record # " + std::to_string(rec));
     return 0;
   }
-  if (int rc = platform::FileSeek(memo.Handle, n * MemoBlockSize)) MemoRunError(rc);
-  std::int64_t left = size - n * MemoBlockSize;
-  char buf[MemoBlockSize];
+  if (int rc = platform::FileSeek(memo.Handle, n * kMemoBlockSize)) MemoRunError(rc);
+  std::int64_t left = size - n * kMemoBlockSize;
+  char buf[kMemoBlockSize];
   bool ended = false;
   while (left > 0 && !ended) {
     std::memset(buf, 0, sizeof buf);
     std::size_t got = 0;
-    if (int rc = platform::FileRead(memo.Handle, buf, static_cast<std::size_t>(std::min(left, MemoBlockSize)), got))
+    if (int rc = platform::FileRead(memo.Handle, buf, static_cast<std::size_t>(std::min(left, kMemoBlockSize)), got))
       MemoRunError(rc);
     if (got == 0) break;
     left -= static_cast<std::int64_t>(got);
-    if (const void* mark = std::memchr(buf, MemoEndMark, got)) {
+    if (const void* mark = std::memchr(buf, kMemoEndMark, got)) {
       got = static_cast<std::size_t>(static_cast<const char*>(mark) - buf);
       ended = true;
     }
@@ -159,11 +159,11 @@ std::int32_t CopyIntoWork(MemoFileRec& memo, std::int64_t size, WorkFile& work, 
   // Every note ends with two end marks, also one that ran to the file's end
   // (so that it does not run on into the note copied behind it) and one that
   // another program ended with a single mark.
-  if (platform::FileWrite(work.handle, MemoEnd, MemoEndBytes) != 0) {
+  if (platform::FileWrite(work.handle, kMemoEnd, kMemoEndBytes) != 0) {
     SetMemoError(1005, memo.Name);
     return -1;
   }
-  workSize += static_cast<std::int64_t>(MemoEndBytes);
+  workSize += static_cast<std::int64_t>(kMemoEndBytes);
   return newBlock;
 }
 
@@ -210,11 +210,11 @@ void PackMemoFile() {
     SetMemoError(static_cast<std::uint16_t>(rc), "Unable to create temporary file for PackMemoFile");
     return;
   }
-  if (int rc = WriteZeros(work.handle, MemoBlockSize)) {
+  if (int rc = WriteZeros(work.handle, kMemoBlockSize)) {
     SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName() + " [PackMemoFile]");
     return;
   }
-  std::int64_t workSize = MemoBlockSize;
+  std::int64_t workSize = kMemoBlockSize;
   std::vector<MemoRef> refs;
   std::uint16_t lastError = 0;
   std::int32_t count = RecCount();
@@ -237,9 +237,9 @@ void PackMemoFile() {
       Probe();
     }
   }
-  std::uint32_t nextFree = static_cast<std::uint32_t>(workSize / MemoBlockSize + 1);
+  std::uint32_t nextFree = static_cast<std::uint32_t>(workSize / kMemoBlockSize + 1);
   int rc = platform::FileSeek(work.handle, workSize);
-  if (rc == 0) rc = platform::FileWrite(work.handle, &MemoEndMark, 1);
+  if (rc == 0) rc = platform::FileWrite(work.handle, &kMemoEndMark, 1);
   if (rc == 0) rc = PutNextFree(work.handle, nextFree);
   if (rc == 0) rc = platform::FileCommit(work.handle);
   if (rc != 0) {
@@ -251,7 +251,7 @@ void PackMemoFile() {
 
   std::int64_t newBlocks = BlocksOf(workSize);
   std::int64_t base = std::max(BlocksOf(size + 1), newBlocks);
-  if (base + newBlocks >= MemoBlockLimit) {
+  if (base + newBlocks >= kMemoBlockLimit) {
     SetMemoError(1012, CurrentDbfName() + " [PackMemoFile]");
     return;
   }
@@ -264,9 +264,9 @@ void PackMemoFile() {
 
   // 2. The new file behind the old one.
   rc = platform::FileSeek(memo.Handle, size);
-  if (rc == 0) rc = platform::FileWrite(memo.Handle, &MemoEndMark, 1);
-  if (rc == 0) rc = WriteZeros(memo.Handle, base * MemoBlockSize - size - 1);
-  if (rc == 0) rc = CopyBytes(work.handle, memo.Handle, base * MemoBlockSize, 0, workSize);
+  if (rc == 0) rc = platform::FileWrite(memo.Handle, &kMemoEndMark, 1);
+  if (rc == 0) rc = WriteZeros(memo.Handle, base * kMemoBlockSize - size - 1);
+  if (rc == 0) rc = CopyBytes(work.handle, memo.Handle, base * kMemoBlockSize, 0, workSize);
   // NextFree past the whole file, so that another program that appends its
   // memos there overwrites none of it.
   if (rc == 0) rc = PutNextFree(memo.Handle, static_cast<std::uint32_t>(base + BlocksOf(workSize)));

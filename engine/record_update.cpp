@@ -118,7 +118,7 @@ struct PackWork {
     file.Keep();
     platform::FileCommitDirectory(table);
     platform::FileClose(oldFile);
-    a.State = 1;
+    a.State = kAreaClean;
     return 0;
   }
 
@@ -214,7 +214,7 @@ void WriteDeleteFlag(WorkArea& a, std::int32_t n) {
     return;
   }
   FlushFile(a.File);
-  if (a.State != 3) a.State = 2;
+  if (a.State != kAreaAppended) a.State = kAreaRewritten;
 }
 
 void Pack() {
@@ -279,7 +279,7 @@ void Pack() {
       if (rc != 0) failed = true;
     } else if (!failed) {
       // Nothing to remove: no record moves; the file is cut after the last one.
-      a.State = 3;
+      a.State = kAreaAppended;
       UpdateDbfHeader(a);
       rc = base::ErrorCode;
       if (rc == 0) rc = platform::FileTruncate(a.File, recordsEnd);

@@ -30,6 +30,14 @@ struct FieldDescriptor {
 
 using FilterProc = bool (*)();
 
+// The states of a table (WorkArea::State): closed; open with its header as
+// written; a record rewritten since; a record appended since (the header's
+// update then writes the end-of-file mark too).
+constexpr std::uint8_t kAreaClosed = 0;
+constexpr std::uint8_t kAreaClean = 1;
+constexpr std::uint8_t kAreaRewritten = 2;
+constexpr std::uint8_t kAreaAppended = 3;
+
 // One open table.
 struct WorkArea {
   std::string Path;                  // full path of the .DBF file
@@ -39,7 +47,8 @@ struct WorkArea {
   std::uint16_t RecLen = 0;          // record length, deletion byte included
   std::uint8_t FieldCount = 0;
   std::vector<FieldDescriptor> Fields;
-  std::uint8_t State = 0;            // 0 closed, 1 clean, 2 rewritten, 3 appended
+  std::uint8_t State = kAreaClosed;  // kAreaClosed to kAreaAppended
+
   std::string LastUpdate;            // "MM/DD/YY" of the header
   std::vector<std::uint8_t> RecBuf;  // raw record, RecLen bytes
   std::int32_t Count = 0;            // number of records

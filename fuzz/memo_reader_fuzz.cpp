@@ -29,7 +29,7 @@ engine::MemoFileRec& TheFile() {
 void CheckTable() {
   if (engine::LineCount > engine::MaxLines) std::abort();
   for (std::uint32_t n = 1; n <= engine::MaxLines; ++n)
-    if (engine::MemoLine(static_cast<std::uint16_t>(n)).size() > engine::MaxLineLength) std::abort();
+    if (engine::MemoLine(static_cast<std::uint16_t>(n)).size() > engine::kMaxLineLength) std::abort();
 }
 
 }  // namespace

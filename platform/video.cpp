@@ -8,14 +8,12 @@
 namespace platform {
 namespace {
 
-constexpr Cell kBlank = 0x0720;
-
 struct VideoState {
   bool ready = false;
   int rows = 25;
   std::vector<Cell> cells;
   int cursorCol = 1, cursorRow = 1;
-  std::uint16_t cursorShape = 0x0607;
+  std::uint16_t cursorShape = kColourCursor;
   bool blink = true;
   bool mono = false;
 };
@@ -27,8 +25,9 @@ VideoState& State() {
     s.ready = true;
     const char* m = std::getenv("DEPR_MONO");
     s.mono = m != nullptr && std::strcmp(m, "1") == 0;
-    s.cursorShape = s.mono ? 0x0C0D : 0x0607;
-    s.cells.assign(static_cast<std::size_t>(kScreenCols * s.rows), kBlank);
+    s.cursorShape = s.mono ? kMonoCursor : kColourCursor;
+
+    s.cells.assign(static_cast<std::size_t>(kScreenCols * s.rows), kBlankCell);
   }
   return s;
 }
@@ -42,7 +41,7 @@ void SetVideoRows(int rows) {
   if (rows < 1) rows = 1;
   if (rows > 50) rows = 50;
   s.rows = rows;
-  s.cells.assign(static_cast<std::size_t>(kScreenCols * rows), kBlank);
+  s.cells.assign(static_cast<std::size_t>(kScreenCols * rows), kBlankCell);
   if (s.cursorRow > rows) s.cursorRow = rows;
 }
 
@@ -51,7 +50,7 @@ std::size_t VideoCellCount() { return State().cells.size(); }
 
 Cell GetCell(int col, int row) {
   VideoState& s = State();
-  if (col < 1 || col > kScreenCols || row < 1 || row > s.rows) return kBlank;
+  if (col < 1 || col > kScreenCols || row < 1 || row > s.rows) return kBlankCell;
   return s.cells[static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1))];
 }
 

@@ -11,6 +11,9 @@ using Cell = std::uint16_t;
 constexpr int kScreenCols = 80;
 
 inline Cell MakeCell(std::uint8_t ch, std::uint8_t attr) { return static_cast<Cell>(ch | (attr << 8)); }
+// The blank cell: a space in attribute 07h, what a cleared buffer holds.
+constexpr Cell kBlankCell = 0x0720;
+
 inline std::uint8_t CellChar(Cell c) { return static_cast<std::uint8_t>(c & 0xFF); }
 inline std::uint8_t CellAttr(Cell c) { return static_cast<std::uint8_t>(c >> 8); }
 
@@ -41,7 +44,10 @@ std::size_t GetCells(std::size_t offset, Cell* cells, std::size_t count);
 // 2020h, hides it, and so does a position off the screen). The start-up shape
 // is 0607h, 0C0Dh on the monochrome adapter. The terminal shows a shape of
 // half the cell or more as a block, a smaller one as its normal cursor.
+constexpr std::uint16_t kColourCursor = 0x0607;  // lines 6 to 7: the colour start-up shape
+constexpr std::uint16_t kMonoCursor = 0x0C0D;    // lines 12 to 13: the monochrome one
 void SetCursorPos(int col, int row);
+
 int CursorCol();
 int CursorRow();
 void SetCursorShape(std::uint16_t shape);

@@ -13,6 +13,7 @@
 #include "base/video_writes.h"
 #include "platform/clock.h"
 #include "platform/textwin.h"
+#include "platform/video.h"
 #include "screen/color_stack.h"
 #include "screen/windows.h"
 
@@ -40,7 +41,8 @@ constexpr std::uint8_t kLeftKey = 75 + 128;
 constexpr std::uint8_t kRightKey = 77 + 128;
 
 bool gColourDisplay = true;
-std::uint16_t gSavedCursor = 0x0607;
+std::uint16_t gSavedCursor = platform::kColourCursor;
+
 
 struct KeptWindow {
   int x1, y1, x2, y2, x, y;

@@ -23,12 +23,11 @@ namespace {
 
 constexpr std::uint8_t kWholeWindow = 255;
 constexpr std::size_t kWindowSaveBytes = 15;  // the record's size on the PC
-constexpr platform::Cell kBlank = 0x0720;
 
 WindowSave* gStackTop = nullptr;
 // The shape RestoreCursor puts back; the start-up shape until the cursor is
 // first hidden.
-std::uint16_t gSavedCursor = 0x0607;
+std::uint16_t gSavedCursor = platform::kColourCursor;
 void (*gSavedExit)() = nullptr;
 
 // The linear cell index of (col, row) in the video buffer; negative before it.
@@ -44,7 +43,7 @@ std::size_t CellsBefore(long index, std::size_t count) {
 // Copies count cells from the cell index on into out; cells outside the
 // buffer read as blanks.
 void ReadRun(long index, platform::Cell* out, std::size_t count) {
-  for (std::size_t k = 0; k < count; ++k) out[k] = kBlank;
+  for (std::size_t k = 0; k < count; ++k) out[k] = platform::kBlankCell;
   const std::size_t skip = CellsBefore(index, count);
   if (skip < count) platform::GetCells(static_cast<std::size_t>(index + static_cast<long>(skip)), out + skip, count - skip);
 }
@@ -175,7 +174,8 @@ void SaveAndHideCursor() {
 
 void RestoreCursor() {
   std::uint16_t shape = gSavedCursor;
-  if (GetVideoMode() == 7 && shape == 0x0607) shape = 0x0C0D;
+  if (GetVideoMode() == 7 && shape == platform::kColourCursor) shape = platform::kMonoCursor;
+
   platform::SetCursorShape(shape);
 }
 

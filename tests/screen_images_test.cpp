@@ -135,7 +135,7 @@ TEST_F(ScreenImages, EachLibraryScreenShowsExactlyTheCellsOfItsSource) {
                {"MORE2", "browser/screens/more2.scr"}};
   for (const Case& c : cases) {
     SetUp();
-    screen::PopObjLib(browser::HistoryScreens, browser::HistoryScreensSize, c.name);
+    screen::PopObjLib(browser::kHistoryScreens, browser::kHistoryScreensSize, c.name);
     ASSERT_EQ(base::ErrorCode, 0) << c.name << ": " << base::ErrorMsg;
     const SourceCells s = ReadSource(SourcePath(c.source));
     // QM300 is the 24-row screen: row 1 is painted in its border colour, blue.
@@ -155,7 +155,7 @@ TEST_F(ScreenImages, TheSelectionScreenFileShowsExactlyTheCellsOfItsSource) {
 }
 
 TEST_F(ScreenImages, TheHistoryScreenHoldsItsLabelsWhereTheBrowserWritesItsFields) {
-  screen::PopObjLib(browser::HistoryScreens, browser::HistoryScreensSize, "qm300");
+  screen::PopObjLib(browser::kHistoryScreens, browser::kHistoryScreensSize, "qm300");
   ASSERT_EQ(base::ErrorCode, 0);
   struct Label {
     int col, row;
@@ -223,7 +223,7 @@ TEST_F(ScreenImages, TheHelpScreensHoldTheirFramedLinesInTheirColours) {
   };
   for (const Box& b : boxes) {
     SetUp();
-    screen::PopObjLib(browser::HistoryScreens, browser::HistoryScreensSize, b.name);
+    screen::PopObjLib(browser::kHistoryScreens, browser::kHistoryScreensSize, b.name);
     ASSERT_EQ(base::ErrorCode, 0) << b.name;
     for (int row = b.top; row <= b.bottom; ++row)
       for (int col = b.left; col <= b.right; ++col) ASSERT_EQ(Attr(col, row), b.attr) << b.name;

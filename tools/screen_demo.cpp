@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   platform::ClrScr();
   screen::SaveAndHideCursor();
   for (int i = 2; i < argc; ++i) {
-    if (how == "lib") screen::PopObjLib(browser::HistoryScreens, browser::HistoryScreensSize, argv[i]);
+    if (how == "lib") screen::PopObjLib(browser::kHistoryScreens, browser::kHistoryScreensSize, argv[i]);
     else screen::ShowSqzFile(argv[i]);
   }
   base::GetKey();
