@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/national.h"
 #include "platform/clock.h"
@@ -10,7 +11,6 @@ namespace base {
 
 namespace {
 
-constexpr std::uint16_t kInvalidParameter = 220;
 constexpr std::size_t kMaxDate = 10;
 
 std::string Copy(std::string_view date) {
@@ -176,7 +176,7 @@ bool ValidDate(std::string_view date) {
 std::int32_t DateDiff(std::string_view d1, std::string_view d2) {
   std::string a = Copy(d1), b = Copy(d2);
   if (!ValidDate(a) || !ValidDate(b)) {
-    SetBaseError(kInvalidParameter, "[DateDiff(" + a + "," + b + ")]");
+    SetBaseError(kErrInvalidParameter, "[DateDiff(" + a + "," + b + ")]");
     return 0;
   }
   ErrorCode = 0;
@@ -203,7 +203,7 @@ std::string DateFrom(int year, int month, int day) {
   } else {
     std::string msg = "[DateFrom(" + ys + "," + ms + "," + ds + ")]";
     ZeroFill(msg);
-    SetBaseError(kInvalidParameter, msg);
+    SetBaseError(kErrInvalidParameter, msg);
   }
   return r;
 }

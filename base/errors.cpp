@@ -180,7 +180,7 @@ int RowsWritten(std::string_view text) {
 
 }  // namespace
 
-std::string_view ErrorText(std::uint16_t code) {
+std::string_view ErrorText(int code) {
   if (code >= 1203 && code <= 1299) return "Network Error";
   for (const CodeText& entry : kTexts) {
     if (entry.code == code) return entry.text;
@@ -188,9 +188,9 @@ std::string_view ErrorText(std::uint16_t code) {
   return "Undefined error";
 }
 
-void SetBaseError(std::uint16_t code, std::string_view text) {
+void SetBaseError(int code, std::string_view text) {
   std::string copy(text.substr(0, kMaxErrorMsg));
-  ErrorCode = code;
+  ErrorCode = static_cast<std::uint16_t>(code);
   ErrorMsg = std::move(copy);
   if (ShowErrors) ShowErrorAndHalt();
 }

@@ -15,12 +15,14 @@ extern bool WaitAfterError;       // the display waits for a key
 extern void (*ErrorHook)();       // replaces the whole display when set
 
 // The constant text of a code ("Undefined error" for codes not in the table).
-std::string_view ErrorText(std::uint16_t code);
+std::string_view ErrorText(int code);
 
 // Stores code and text (text is copied first, so ErrorMsg itself may be
-// passed), then calls ShowErrorAndHalt while ShowErrors is set. Every module's
-// own setter (SetDbfError, SetMemoError, ...) has exactly this contract.
-void SetBaseError(std::uint16_t code, std::string_view text);
+// passed), then calls ShowErrorAndHalt while ShowErrors is set. The code is
+// one of base/error_codes.h or a DOS code as the platform layer returns it.
+// Every module's own setter (SetDbfError, SetMemoError, ...) has exactly this
+// contract.
+void SetBaseError(int code, std::string_view text);
 
 // Returns ErrorMsg and empties it.
 std::string TakeErrorMsg();

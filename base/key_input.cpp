@@ -1,5 +1,6 @@
 #include "base/key_input.h"
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/scope_restore.h"
@@ -116,7 +117,9 @@ bool KeyWaiting() {
     if (key == code) {
       BufferFlush();
       std::uint8_t scan = PeekScan;
-      CallSlotOr(HelpProc, [](std::uint8_t&) { SetBaseError(220, "KORVEL Internal Error: NIL Help Proc"); }, scan);
+      CallSlotOr(
+          HelpProc, [](std::uint8_t&) { SetBaseError(kErrInvalidParameter, "KORVEL Internal Error: NIL Help Proc"); },
+          scan);
       return false;
     }
   }

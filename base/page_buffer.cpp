@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/key_input.h"
 #include "base/printer.h"
@@ -39,7 +40,7 @@ void AllocPage() {
   if (gHavePage) return;
   std::size_t size = static_cast<std::size_t>(PageWidth) * PageLines;
   if (platform::MaxAvail() < size) {
-    SetPrinterError(217, "[AtPrint]");
+    SetPrinterError(kErrNoMemory, "[AtPrint]");
     return;
   }
   gPage.assign(size, ' ');
@@ -61,7 +62,7 @@ void AddPrintControl(int col, int row, std::string_view text) {
     --ControlCount;
   }
   if (platform::MaxAvail() < kControlOverhead + text.size()) {
-    SetPrinterError(217, "[AtPrint/AtPrintControl]");
+    SetPrinterError(kErrNoMemory, "[AtPrint/AtPrintControl]");
     return;
   }
   gControls.push_back(PrintControl{col, row, std::string(text)});

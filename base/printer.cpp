@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::uint16_t kAborted = 160;
 constexpr std::uint16_t kPaperOutWait = 159;
-constexpr std::uint16_t kFileNotOpen = 103;
+constexpr int kFileNotOpen = 103;
 constexpr std::uint8_t kEsc = 27;
 
 std::string gBuffer;  // the device's buffer, at most kPrinterBufferSize bytes
@@ -78,7 +78,7 @@ bool SendToPrinter(const std::string& bytes) {
 
 }  // namespace
 
-void SetPrinterError(std::uint16_t code, std::string_view text) { SetBaseError(code, text); }
+void SetPrinterError(int code, std::string_view text) { SetBaseError(code, text); }
 
 std::uint8_t PrinterStatus(std::uint16_t port) {
   std::uint8_t raw = platform::PrinterPortStatus(port);
@@ -144,10 +144,9 @@ void PrinterOutput() {
   bytes.swap(gBuffer);
   if (PrinterEcho) platform::Write(bytes);
   if (PrinterOn && !SendToPrinter(bytes)) return;
-  std::uint16_t io = 0;
-  if (AltFileOn) io = AltFile >= 0 ? static_cast<std::uint16_t>(platform::FileWrite(AltFile, bytes.data(), bytes.size()))
-                                   : kFileNotOpen;
-  ErrorCode = io;
+  int io = 0;
+  if (AltFileOn) io = AltFile >= 0 ? platform::FileWrite(AltFile, bytes.data(), bytes.size()) : kFileNotOpen;
+  ErrorCode = 0;
   if (io != 0) SetPrinterError(io, "Output error, alternate file: " + AltFileName);
 }
 

@@ -65,7 +65,7 @@ void PutBackTopRow(const TopRowKeep& keep);
 void PrinterOutput();
 
 // The module's error setter, with the contract of SetBaseError.
-void SetPrinterError(std::uint16_t code, std::string_view text);
+void SetPrinterError(int code, std::string_view text);
 
 // Ready tests for the BIOS port port - 1. LptReady (port 1 to 4, another
 // value counts as 1): selected and not out of paper. PrinterReady (port 1 to

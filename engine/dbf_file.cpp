@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/byte_order.h"
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/str_utils.h"
 #include "base/hooks.h"
@@ -69,7 +70,7 @@ bool ValidWidth(const FieldDescriptor& f) {
 bool DeletionByte(std::uint8_t b) { return b == ' ' || b == '*'; }
 
 // Closes the half-opened file and raises the error.
-void RefuseOpen(WorkArea& a, std::uint16_t code, const std::string& msg) {
+void RefuseOpen(WorkArea& a, int code, const std::string& msg) {
   platform::FileClose(a.File);
   a.File = -1;
   a.State = kAreaClosed;
@@ -80,7 +81,7 @@ void RefuseOpen(WorkArea& a, std::uint16_t code, const std::string& msg) {
 }
 
 void Damaged(WorkArea& a, const std::string& what) {
-  RefuseOpen(a, 222, a.Path + " is a damaged table: " + what + ". [OpenDbf]");
+  RefuseOpen(a, base::kErrCorrupted, a.Path + " is a damaged table: " + what + ". [OpenDbf]");
 }
 
 int WriteEofMark(WorkArea& a) {
@@ -164,7 +165,7 @@ void SpinnerStep() {
 void FlushFile(int handle) {
   if (!FlushOn) return;
   int rc = platform::FileCommit(handle);
-  if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), "Unable to flush file [FlushFile]");
+  if (rc != 0) SetDbfError(rc, "Unable to flush file [FlushFile]");
 }
 
 void OpenDbf(WorkArea& a) {
@@ -174,19 +175,20 @@ void OpenDbf(WorkArea& a) {
   int rc = platform::FileOpen(a.Path, a.OpenMode, a.File);
   if (rc != 0) {
     a.File = -1;
-    SetDbfError(static_cast<std::uint16_t>(rc), "Failure to open " + a.Path + " [OpenDbf]");
+    SetDbfError(rc, "Failure to open " + a.Path + " [OpenDbf]");
     return;
   }
   // One program at a time writes a table; readers are not held up.
-  if (a.OpenMode != platform::OpenMode::Read && platform::FileLockExclusive(a.File) == 32)
-    return RefuseOpen(a, 32, "Failure to open " + a.Path + ": another program is writing to it. [OpenDbf]");
+  if (a.OpenMode != platform::OpenMode::Read && platform::FileLockExclusive(a.File) == base::kErrSharingViolation)
+    return RefuseOpen(a, base::kErrSharingViolation,
+                      "Failure to open " + a.Path + ": another program is writing to it. [OpenDbf]");
   std::vector<std::uint8_t> block(kHeaderBlock, 0);
   std::size_t got = 0;
   rc = platform::FileRead(a.File, block.data(), block.size(), got);
   std::int64_t fileSize = 0;
   if (rc == 0) rc = platform::FileSize(a.File, fileSize);
   if (rc != 0) {
-    RefuseOpen(a, static_cast<std::uint16_t>(rc), "Error reading " + a.Path);
+    RefuseOpen(a, rc, "Error reading " + a.Path);
     return;
   }
   const std::string notDbase = a.Path + " is not a dBASE database.";
@@ -199,7 +201,7 @@ void OpenDbf(WorkArea& a) {
     a.DbaseTwo = true;
     a.HasMemo = false;
     a.HeaderLen = h.HeaderLen;
-    if (got < a.HeaderLen) return RefuseOpen(a, 210, notDbase);
+    if (got < a.HeaderLen) return RefuseOpen(a, base::kErrNotDbase, notDbase);
     a.LastUpdate = TwoDigits(h.Month) + "/" + TwoDigits(h.Day) + "/" + TwoDigits(h.Year);
     a.Count = h.Count;
     a.RecLen = h.RecLen;
@@ -209,19 +211,19 @@ void OpenDbf(WorkArea& a) {
   } else if (version == 0x03 || version == 0x83 || version == 0x8B) {
     a.DbaseTwo = false;
     a.HasMemo = version != 0x03;
-    if (got < kFixedLen) return RefuseOpen(a, 210, notDbase);
+    if (got < kFixedLen) return RefuseOpen(a, base::kErrNotDbase, notDbase);
     a.LastUpdate = TwoDigits(h.Month) + "/" + TwoDigits(h.Day) + "/" + TwoDigits(h.Year);
     a.Count = h.Count;
     a.HeaderLen = h.HeaderLen;
-    if (got < a.HeaderLen) return RefuseOpen(a, 210, notDbase);
+    if (got < a.HeaderLen) return RefuseOpen(a, base::kErrNotDbase, notDbase);
     a.RecLen = h.RecLen;
     descStart = kFixedLen;
     descStep = kDescriptorLen;
     limit = std::min<std::size_t>(got, a.HeaderLen);
   } else {
-    return RefuseOpen(a, 210, notDbase);
+    return RefuseOpen(a, base::kErrNotDbase, notDbase);
   }
-  if (platform::MaxAvail() <= a.RecLen) return RefuseOpen(a, 217, "Not enough memory to open " + a.Path);
+  if (platform::MaxAvail() <= a.RecLen) return RefuseOpen(a, base::kErrNoMemory, "Not enough memory to open " + a.Path);
   a.RecBuf.assign(a.RecLen, ' ');
   a.State = kAreaClean;
   std::memcpy(a.Header, block.data(), kFixedLen);
@@ -239,8 +241,9 @@ void OpenDbf(WorkArea& a) {
     FieldDescriptor f = DecodeFieldDescriptor(block.data() + pos, a.DbaseTwo);
     f.Offset = static_cast<std::uint16_t>(offset);
     if (!ValidType(f.Type)) {
-      return RefuseOpen(a, 211, "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + a.Path +
-                                     " is not a valid field type.");
+      return RefuseOpen(
+          a, base::kErrBadFieldType,
+          "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + a.Path + " is not a valid field type.");
     }
     if (!ValidWidth(f)) {
       return Damaged(a, "field " + f.Name + " [" + std::string(1, f.Type) + "] has the width " +
@@ -253,7 +256,8 @@ void OpenDbf(WorkArea& a) {
   if (!terminated) return Damaged(a, "the field list has no end mark inside the header");
   if (a.Fields.empty()) return Damaged(a, "no fields");
   if (a.RecLen == 0 || offset != a.RecLen) return Damaged(a, "the record length does not match the fields");
-  if (platform::MaxAvail() <= a.Fields.size() * 16) return RefuseOpen(a, 217, "Not enough memory to open " + a.Path);
+  if (platform::MaxAvail() <= a.Fields.size() * 16)
+    return RefuseOpen(a, base::kErrNoMemory, "Not enough memory to open " + a.Path);
   a.FieldCount = static_cast<std::uint8_t>(a.Fields.size());
   if (RecountOnOpen) {
     std::int64_t n = (fileSize - a.HeaderLen) / a.RecLen;
@@ -270,7 +274,7 @@ void OpenDbf(WorkArea& a) {
     std::size_t one = 0;
     rc = platform::FileSeek(a.File, RecordPos(a, n));
     if (rc == 0) rc = platform::FileRead(a.File, &b, 1, one);
-    if (rc != 0) return RefuseOpen(a, static_cast<std::uint16_t>(rc), "Error reading " + a.Path);
+    if (rc != 0) return RefuseOpen(a, rc, "Error reading " + a.Path);
     if (one != 1 || !DeletionByte(b))
       return Damaged(a, "record " + std::to_string(n) + " does not start with a deletion mark");
   }
@@ -286,8 +290,8 @@ void OpenDbf(WorkArea& a) {
 void GetDbfRecord(WorkArea& a, std::int32_t n, bool readAhead) {
   if (n < 1 || n > a.Count) {
     // The number's text is cut to six characters, as the message always had it.
-    SetDbfError(212, "Invalid record number = " + std::to_string(n).substr(0, 6) + " (" + a.Path +
-                         ")  [GetDbfRecord]");
+    SetDbfError(base::kErrBeyondRange,
+                "Invalid record number = " + std::to_string(n).substr(0, 6) + " (" + a.Path + ")  [GetDbfRecord]");
     return;
   }
   SpinnerStep();
@@ -300,15 +304,16 @@ void GetDbfRecord(WorkArea& a, std::int32_t n, bool readAhead) {
   std::size_t got = 0;
   int rc = readAhead ? platform::FileReadAhead(a.File, RecordPos(a, n), scratch.data(), a.RecLen, got)
                      : platform::FileReadAt(a.File, RecordPos(a, n), scratch.data(), a.RecLen, got);
-  if (rc == 0 && got < a.RecLen) rc = 213;
+  if (rc == 0 && got < a.RecLen) rc = base::kErrUnexpectedEof;
   if (rc != 0) {
-    if (rc == 6 || rc == 131) a.Eof = true;  // the file could not be positioned
-    SetDbfError(static_cast<std::uint16_t>(rc), where());
+    if (rc == platform::kDosInvalidHandle || rc == platform::kDosNegativeSeek)
+      a.Eof = true;  // the file could not be positioned
+    SetDbfError(rc, where());
     return;
   }
   if (!DeletionByte(scratch[0])) {
-    SetDbfError(222, a.Path + " is a damaged table: record " + std::to_string(n) +
-                         " does not start with a deletion mark. [GetDbfRecord]");
+    SetDbfError(base::kErrCorrupted, a.Path + " is a damaged table: record " + std::to_string(n) +
+                                         " does not start with a deletion mark. [GetDbfRecord]");
     return;
   }
   std::memcpy(a.RecBuf.data(), scratch.data(), a.RecLen);
@@ -331,7 +336,7 @@ bool PutDbfRecord(WorkArea& a, std::int32_t n) {
     rc = platform::FileWriteAt(a.File, RecordPos(a, n), a.RecBuf.data(), a.RecLen);
   }
   if (rc != 0) {
-    SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [Replace/Append/PutDbfRecord]");
+    SetDbfError(rc, "File:  " + a.Path + " [Replace/Append/PutDbfRecord]");
     return false;
   }
   if (append) {
@@ -361,7 +366,7 @@ void UpdateDbfHeader(WorkArea& a) {
   EncodeDbfHeader(h, a.Header);
   a.LastUpdate = TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(year);
   int rc = platform::FileWriteAt(a.File, 0, a.Header, 8);
-  if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), std::string(base::ErrorMsg));
+  if (rc != 0) SetDbfError(rc, std::string(base::ErrorMsg));
 }
 
 void CommitDbfHeader(WorkArea& a) {
@@ -369,7 +374,7 @@ void CommitDbfHeader(WorkArea& a) {
   if (a.State == kAreaRewritten || a.State == kAreaAppended) UpdateDbfHeader(a);
   if (a.State == kAreaAppended && base::ErrorCode == 0) {
     int rc = WriteEofMark(a);
-    if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [CommitDbfHeader]");
+    if (rc != 0) SetDbfError(rc, "File:  " + a.Path + " [CommitDbfHeader]");
   }
   a.State = kAreaClean;
   if (base::ErrorCode == 0) FlushFile(a.File);
@@ -396,13 +401,13 @@ void CloseDbf(WorkArea& a) {
   a.RecBuf.shrink_to_fit();
   a.Fields.clear();
   a.FieldCount = 0;
-  if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [CloseDbf(" + a.Path + ")]");
+  if (rc != 0) SetDbfError(rc, "File:  " + a.Path + " [CloseDbf(" + a.Path + ")]");
 }
 
 void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::vector<FieldDescriptor>& fields) {
   base::ErrorCode = 0;
   if (count == 0 || count > 128 || count > fields.size()) {
-    SetDbfError(220, "Invalid number of fields for " + name + " [CreateDbf]");
+    SetDbfError(base::kErrInvalidParameter, "Invalid number of fields for " + name + " [CreateDbf]");
     return;
   }
   std::vector<std::uint8_t> block(kHeaderBlock, 0);
@@ -418,8 +423,8 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
     if (f.Name.size() > kFieldNameLen) f.Name.resize(kFieldNameLen);
     f.Type = base::UpperAsciiChar(f.Type);
     if (!ValidType(f.Type)) {
-      SetDbfError(211, "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + path +
-                           " is not a valid field type.");
+      SetDbfError(base::kErrBadFieldType,
+                  "Field: " + f.Name + " [" + std::string(1, f.Type) + "] in " + path + " is not a valid field type.");
       return;
     }
     if (f.Type == 'L') f.Len = 1;
@@ -443,21 +448,22 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   int rc = platform::FileOpen(a.Path, platform::OpenMode::ReadWrite, a.File);
   if (rc == 0) {
     rc = platform::FileLockExclusive(a.File);
-    if (rc == 32) {
+    if (rc == base::kErrSharingViolation) {
       platform::FileClose(a.File);
       a.File = -1;
-      SetDbfError(32, "Error writing " + name + ": another program is writing to it. [CreateDbf]");
+      SetDbfError(base::kErrSharingViolation,
+                  "Error writing " + name + ": another program is writing to it. [CreateDbf]");
       return;
     }
     if (rc == 0) rc = platform::FileTruncate(a.File, 0);
-  } else if (rc == 2) {
+  } else if (rc == base::kErrFileNotFound) {
     rc = platform::FileCreate(a.Path, a.File);
   }
   if (rc == 0) rc = platform::FileWrite(a.File, block.data(), headerLen);
   if (rc != 0) {
     if (a.File >= 0) platform::FileClose(a.File);
     a.File = -1;
-    SetDbfError(static_cast<std::uint16_t>(rc), "Error writing " + name + ". [CreateDbf]");
+    SetDbfError(rc, "Error writing " + name + ". [CreateDbf]");
     return;
   }
   a.HeaderLen = headerLen;
@@ -469,7 +475,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   if (platform::MaxAvail() <= recLen + count * 16u) {
     platform::FileClose(a.File);
     a.File = -1;
-    SetDbfError(217, "Not enough memory to create " + name + " [CreateDbf]");
+    SetDbfError(base::kErrNoMemory, "Not enough memory to create " + name + " [CreateDbf]");
     return;
   }
   a.RecBuf.assign(recLen, ' ');
@@ -484,7 +490,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   int h = -1;
   rc = platform::FileCreate(memoName, h);
   if (rc != 0) {
-    SetDbfError(static_cast<std::uint16_t>(rc), "Cannot create memo file " + memoName + " [CreateDbf]");
+    SetDbfError(rc, "Cannot create memo file " + memoName + " [CreateDbf]");
     return;
   }
   std::uint8_t memoBlock[kNewMemoFileSize];
@@ -492,7 +498,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   rc = platform::FileWrite(h, memoBlock, sizeof memoBlock);
   int closeRc = platform::FileClose(h);
   if (rc == 0) rc = closeRc;
-  if (rc != 0) SetDbfError(static_cast<std::uint16_t>(rc), memoName + " [CreateDbf]");
+  if (rc != 0) SetDbfError(rc, memoName + " [CreateDbf]");
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "engine/index_file.h"
 #include "engine/index_orders.h"
@@ -67,20 +68,21 @@ struct SortWork {
 
   void WritePage(int b) {
     if (int seek = platform::FileSeek(SortHandle, bufPage[static_cast<std::size_t>(b)] * pageBytes); seek != 0)
-      IndexError(static_cast<std::uint16_t>(seek), "Error reading sort page.  [Index_On]");
+      IndexError(seek, "Error reading sort page.  [Index_On]");
     int rc = platform::FileWrite(SortHandle, buf[static_cast<std::size_t>(b)].data(),
                                  static_cast<std::size_t>(pageBytes));
-    if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Write error - disk full. [Index_On]");
+    if (rc != 0) IndexError(rc, "Write error - disk full. [Index_On]");
   }
 
   void ReadPage(int b, std::int64_t page) {
     auto ub = static_cast<std::size_t>(b);
     if (int seek = platform::FileSeek(SortHandle, page * pageBytes); seek != 0)
-      IndexError(static_cast<std::uint16_t>(seek), "Error reading sort page. [Index_On]");
+      IndexError(seek, "Error reading sort page. [Index_On]");
     std::size_t got = 0;
     int rc = platform::FileRead(SortHandle, buf[ub].data(), static_cast<std::size_t>(pageBytes), got);
-    if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error reading sort page. [Index_On]");
-    if (got != static_cast<std::size_t>(pageBytes)) IndexError(213, "Error reading sort page. [Index_On]");
+    if (rc != 0) IndexError(rc, "Error reading sort page. [Index_On]");
+    if (got != static_cast<std::size_t>(pageBytes))
+      IndexError(base::kErrUnexpectedEof, "Error reading sort page. [Index_On]");
     bufPage[ub] = page;
     changed[ub] = 0;
   }
@@ -100,7 +102,7 @@ struct SortWork {
       std::int64_t p = bufPage[static_cast<std::size_t>(i)];
       if (p != pa && p != pb) chosen = i;
     }
-    if (chosen < 0) IndexError(254, "Failure sorting keys. [Index_On]");
+    if (chosen < 0) IndexError(base::kErrInternal, "Failure sorting keys. [Index_On]");
     if (changed[static_cast<std::size_t>(chosen)]) WritePage(chosen);
     ReadPage(chosen, page);
     if (bufOut) *bufOut = chosen;
@@ -113,7 +115,7 @@ struct SortWork {
         platform::FileErase(kSortFileName);
         int h = -1;
         int rc = platform::FileCreateNew(kSortFileName, h);
-        if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Failure sorting keys. [Index_On]");
+        if (rc != 0) IndexError(rc, "Failure sorting keys. [Index_On]");
         SortHandle = h;
         for (int i = 0; i + 1 < bufferCount; ++i) WritePage(i);
       }
@@ -187,8 +189,8 @@ struct SortWork {
 
   // Sorted entry n, counted from 1.
   const std::uint8_t* Sorted(std::int64_t n) {
-    if (n - 1 < 0) IndexError(254, "Sequence Number less than 0 [MakeIndex/IndexOn]");
-    if (n - 1 >= total) IndexError(254, "Sequence Number greater than Max [MakeIndex/IndexOn]");
+    if (n - 1 < 0) IndexError(base::kErrInternal, "Sequence Number less than 0 [MakeIndex/IndexOn]");
+    if (n - 1 >= total) IndexError(base::kErrInternal, "Sequence Number greater than Max [MakeIndex/IndexOn]");
     return Resident(n - 1, total - 1, total - 1);
   }
 };
@@ -198,9 +200,7 @@ void WriteBuiltNode(IndexControl& idx, const IndexNode& n, bool inBuild) {
   EncodeNode(n, idx.KeyLen, out);
   int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(n.NodeNo) * idx.NodeSize, out,
                                  static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0)
-    IndexError(static_cast<std::uint16_t>(rc),
-               "Error writing index file: " + idx.Name + (inBuild ? ". [Index_On]" : ""));
+  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.Name + (inBuild ? ". [Index_On]" : ""));
   if (n.NodeNo >= idx.FileRecords) idx.FileRecords = n.NodeNo + 1;
 }
 
@@ -208,7 +208,7 @@ void WriteBuiltHeader(IndexControl& idx) {
   std::uint8_t out[kNodeBufBytes] = {};
   EncodeHeader(idx.Header, out);
   int rc = platform::FileWriteAt(idx.Handle, 0, out, static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error writing index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.Name);
 }
 
 void BuildIndexTree(IndexControl& idx) {
@@ -230,10 +230,10 @@ void BuildIndexTree(IndexControl& idx) {
     w.pageBytes = w.pageUnits * kSortRecord;
   }
   w.entriesPerPage = w.pageBytes / w.entrySize;
-  if (w.entriesPerPage <= 0) IndexError(217, "Insufficient memory to sort keys: [Index_On]");
+  if (w.entriesPerPage <= 0) IndexError(base::kErrNoMemory, "Insufficient memory to sort keys: [Index_On]");
 
   auto request = [&](std::size_t bytes) {
-    if (platform::MaxAvail() <= bytes) IndexError(217, "Insufficient memory to sort keys: " + idx.Name);
+    if (platform::MaxAvail() <= bytes) IndexError(base::kErrNoMemory, "Insufficient memory to sort keys: " + idx.Name);
   };
   request(static_cast<std::size_t>(w.entrySize));
   w.pivot.resize(static_cast<std::size_t>(w.entrySize));
@@ -252,7 +252,8 @@ void BuildIndexTree(IndexControl& idx) {
     std::int32_t n = r;
     base::TableHooks.GoPhysical(n);
     std::string key = StoredKey(idx, idx.KeyMaker());
-    if (key.size() != idx.KeyLen) IndexError(216, "Illegal key length detected while sorting keys [Index_On]");
+    if (key.size() != idx.KeyLen)
+      IndexError(base::kErrInvalidSize, "Illegal key length detected while sorting keys [Index_On]");
     w.Add(r, key);
     if (ShowIndexProgress) std::printf("\r%d", r);
   }
@@ -318,13 +319,13 @@ std::int32_t EndRec(IndexControl& idx, bool leftward) {
     int rc = platform::FileReadAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf,
                                   static_cast<std::size_t>(idx.NodeSize), got);
     if (rc != 0 || got != static_cast<std::size_t>(idx.NodeSize))
-      IndexError(static_cast<std::uint16_t>(rc ? rc : 100), "Error reading index file: " + idx.Name);
+      IndexError(rc ? rc : base::kErrDiskRead, "Error reading index file: " + idx.Name);
     IndexNode node = DecodeNode(buf, idx.KeyLen);
     std::int32_t next = leftward ? node.Left : node.Right;
     if (next <= 0 || next >= idx.FileRecords) return node.RecNo;
     n = next;
   }
-  IndexError(254, "Failure during key sort for " + idx.Name + ". [Index_On/MakeIndex]");
+  IndexError(base::kErrInternal, "Failure during key sort for " + idx.Name + ". [Index_On/MakeIndex]");
 }
 
 // Puts the table back on its record at the end of a build. Going there
@@ -345,26 +346,27 @@ struct GoBack {
 
 void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
   base::ErrorCode = 0;
-  if (IsBlankName(name)) IndexError(220, "Index filename not specified. [Index_On/MakeIndex]");
+  if (IsBlankName(name)) IndexError(base::kErrInvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
   IndexName nm = ParseIndexName(name);
   if (!TablePresent())
-    IndexError(215, "Database not open attempting to index to " + nm.Name + ". [Index_On/MakeIndex]");
-  if (FindOpenIndex(nm.Name) != 0) IndexError(214, nm.Name + "  [MakeIndex/INDEX_ON]");
-  if (!keyMaker) IndexError(220, "Attempt to open index with NIL KeyMaker. [Index_On/MakeIndex]");
+    IndexError(base::kErrNoDatabase, "Database not open attempting to index to " + nm.Name + ". [Index_On/MakeIndex]");
+  if (FindOpenIndex(nm.Name) != 0) IndexError(base::kErrFileInUse, nm.Name + "  [MakeIndex/INDEX_ON]");
+  if (!keyMaker)
+    IndexError(base::kErrInvalidParameter, "Attempt to open index with NIL KeyMaker. [Index_On/MakeIndex]");
   std::size_t keyLen = nm.Soundex ? SoundexLength : keyMaker().size();
   if (keyLen > static_cast<std::size_t>(kMaxKeyLen))
-    IndexError(216, "Illegal key length detected while sorting keys [Index_On]");
+    IndexError(base::kErrInvalidSize, "Illegal key length detected while sorting keys [Index_On]");
   if (platform::MaxAvail() <= sizeof(IndexControl))
-    IndexError(217, "Insufficient memory to create index " + nm.Name + ". [Index_On/MakeIndex]");
+    IndexError(base::kErrNoMemory, "Insufficient memory to create index " + nm.Name + ". [Index_On/MakeIndex]");
   if (platform::FileExists(nm.DiskPath) && platform::IsReadOnly(nm.DiskPath))
-    IndexError(5, "Error creating index file: " + nm.Name);
+    IndexError(base::kErrAccessDenied, "Error creating index file: " + nm.Name);
 
   platform::SignalHold hold;  // a signal waits until the index is whole again
   Restore<bool> building(IndexBuildInProgress, true);
   // The new tree's work file: erased unless it replaced the index.
   platform::WorkFileGuard tmp(BuildTempName, BuildTempHandle);
   int rc = tmp.Create(nm.DiskPath);
-  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error creating index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error creating index file: " + nm.Name);
 
   IndexControl ctl;
   ctl.Handle = tmp.handle;
@@ -391,7 +393,8 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
       std::int32_t one = 1;
       base::TableHooks.GoPhysical(one);
       std::string key = StoredKey(ctl, keyMaker());
-      if (key.size() != keyLen) IndexError(216, "Illegal key length detected while sorting keys [Index_On]");
+      if (key.size() != keyLen)
+        IndexError(base::kErrInvalidSize, "Illegal key length detected while sorting keys [Index_On]");
       root.RecNo = 1;
       root.SetKey(key);
     }
@@ -404,12 +407,12 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
   ctl.Header.LastRec = EndRec(ctl, false);
   WriteBuiltHeader(ctl);
   rc = platform::FileCommit(ctl.Handle);
-  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error writing index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error writing index file: " + nm.Name);
   rc = platform::FileClose(ctl.Handle);
   tmp.handle = -1;
-  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error closing index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error closing index file: " + nm.Name);
   rc = platform::FileRename(tmp.name, nm.DiskPath);
-  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error creating index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error creating index file: " + nm.Name);
   tmp.Keep();
 }
 
@@ -430,7 +433,7 @@ void MakeIndex(base::KeyMakerProc keyMaker, const std::string& name) {
 void INDEX_ON(base::KeyMakerProc keyMaker, const std::string& name) {
   IndexEntryVoid([&] {
     CloseIndexes();
-    if (OrderControl(1)) IndexError(254, "Internal error: IND pointer already allocated (L1705).");
+    if (OrderControl(1)) IndexError(base::kErrInternal, "Internal error: IND pointer already allocated (L1705).");
     MakeIndex(keyMaker, name);
     if (base::ErrorCode == 0) SET_INDEX_TO(keyMaker, name, 1);
   });
@@ -438,10 +441,10 @@ void INDEX_ON(base::KeyMakerProc keyMaker, const std::string& name) {
 
 void REINDEX() {
   IndexEntryVoid([&] {
-    if (!TablePresent()) IndexError(215, "No database open in current work area [REINDEX]");
+    if (!TablePresent()) IndexError(base::kErrNoDatabase, "No database open in current work area [REINDEX]");
     bool any = false;
     for (int o = 1; o <= kMaxOrders; ++o) any = any || OrderControl(o) != nullptr;
-    if (!any) IndexError(221, "No open indexes with " + TablePath() + " [REINDEX]");
+    if (!any) IndexError(base::kErrIndexNotOpen, "No open indexes with " + TablePath() + " [REINDEX]");
     int selected = IndexAreas[base::CurrentArea].SelectedOrder;
     SET_ORDER_TO(1);
     base::ErrorCode = 0;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/byte_order.h"
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/str_utils.h"
 #include "platform/files.h"
@@ -30,10 +31,6 @@ bool ShowIndexProgress = false;
 namespace {
 
 using base::UpperAscii;
-
-[[noreturn]] void DosError(int code, const std::string& text) {
-  IndexError(static_cast<std::uint16_t>(code), text);
-}
 
 }  // namespace
 
@@ -86,14 +83,14 @@ IndexNode DecodeNode(const std::uint8_t* in, int keyLen) {
   return n;
 }
 
-[[noreturn]] void IndexError(std::uint16_t code, std::string_view text) {
+[[noreturn]] void IndexError(int code, std::string_view text) {
   std::string t(text.substr(0, 255));
   base::SetBaseError(code, t);
   throw IndexUnwind{};
 }
 
 [[noreturn]] void CorruptIndex(const IndexControl& idx, std::string_view what) {
-  IndexError(222, "Index file corrupted. \r\n" + std::string(what) + " " + idx.Name);
+  IndexError(base::kErrCorrupted, "Index file corrupted. \r\n" + std::string(what) + " " + idx.Name);
 }
 
 std::string NumText(long long n) { return std::to_string(n); }
@@ -175,7 +172,7 @@ IndexNode ReadFromFile(IndexControl& idx, std::int32_t n) {
   auto size = static_cast<std::size_t>(idx.NodeSize);
   std::size_t got = 0;
   int rc = platform::FileReadAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf, size, got);
-  if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.Name);
   if (got != size) CorruptIndex(idx, "Node " + NumText(n) + " cut short in");
   IndexNode node = DecodeNode(buf, idx.KeyLen);
   if (node.NodeNo != n || node.KeyLen != idx.KeyLen)
@@ -199,8 +196,8 @@ IndexNode ReadFromFile(IndexControl& idx, std::int32_t n) {
 IndexNode ReadNode(IndexControl& idx, int order, std::int32_t n) {
   if (n == -1) return idx.Cur.NodeNo == -1 ? idx.Cur : ScratchNode(0);
   if (n == 0)
-    IndexError(254, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
-                        NumText(order) + " " + idx.Name);
+    IndexError(base::kErrInternal, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
+                                       NumText(order) + " " + idx.Name);
   if (n < 0 || n >= idx.FileRecords) CorruptIndex(idx, "Node " + NumText(n) + " past the end of");
   if (std::uint8_t* held = HeldSlot(idx, n)) {
     if (base::GetLeInt32(held + 4) != 0) return DecodeNode(held, idx.KeyLen);
@@ -229,10 +226,10 @@ void WriteNode(IndexControl& idx, const IndexNode& node) {
   std::uint8_t buf[kNodeBufBytes];
   EncodeNode(node, idx.KeyLen, buf);
   std::int32_t n = node.NodeNo;
-  if (n < 1) IndexError(254, "Invalid Node Number (" + NumText(n) + ") in " + idx.Name);
+  if (n < 1) IndexError(base::kErrInternal, "Invalid Node Number (" + NumText(n) + ") in " + idx.Name);
   int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf,
                                  static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.Name);
   if (n >= idx.FileRecords) idx.FileRecords = n + 1;
   if (idx.Held.on && HeldRoom(idx, n)) std::memcpy(HeldSlot(idx, n), buf, static_cast<std::size_t>(idx.NodeSize));
   if (IndexNode* slot = CacheSlot(idx, n)) *slot = DecodeNode(buf, idx.KeyLen);
@@ -255,14 +252,14 @@ void WriteIndexHeader(IndexControl& idx) {
   std::uint8_t buf[kNodeBufBytes] = {};
   EncodeHeader(idx.Header, buf);
   int rc = platform::FileWriteAt(idx.Handle, 0, buf, static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0) DosError(rc, "Error writing index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.Name);
   if (idx.FileRecords < 1) idx.FileRecords = 1;
   idx.Dirty = false;
 }
 
 void FlushIndexFile(IndexControl& idx) {
   int rc = platform::FileCommit(idx.Handle);
-  if (rc != 0) DosError(rc, "Unable to flush file  [Index4.FlushFile]");
+  if (rc != 0) IndexError(rc, "Unable to flush file  [Index4.FlushFile]");
 }
 
 bool IsBlankName(std::string_view name) {
@@ -330,10 +327,10 @@ void ReadIndexHeader(IndexControl& idx) {
   std::uint8_t buf[kNodeBufBytes];
   std::int64_t size = 0;
   int rc = platform::FileSize(idx.Handle, size);
-  if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.Name);
   std::size_t got = 0;
   rc = platform::FileReadAt(idx.Handle, 0, buf, kHeaderBytes, got);
-  if (rc != 0) DosError(rc, "Error reading index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.Name);
   if (got != static_cast<std::size_t>(kHeaderBytes)) CorruptIndex(idx, "File too short:");
   idx.Header = DecodeHeader(buf);
   idx.Bof = idx.Header.FirstRec == 0;
@@ -341,7 +338,7 @@ void ReadIndexHeader(IndexControl& idx) {
   idx.KeyLen = idx.Header.KeyLen;
   idx.NodeSize = idx.KeyLen + kNodeFixedBytes;
   if (idx.Header.Signature != kIndexSignature)
-    IndexError(223, "Index file version mismatch: " + idx.Name);
+    IndexError(base::kErrIndexVersion, "Index file version mismatch: " + idx.Name);
   if (idx.KeyLen > kMaxKeyLen) CorruptIndex(idx, "Key length " + NumText(idx.KeyLen) + " too long in");
   idx.FileRecords = size / idx.NodeSize;
   if (idx.FileRecords < 2) CorruptIndex(idx, "File too short:");

@@ -136,7 +136,7 @@ struct IndexUnwind {};
 
 // Stores code and text in the shared error state (showing it while errors are
 // shown), then abandons the operation up to the innermost entry.
-[[noreturn]] void IndexError(std::uint16_t code, std::string_view text);
+[[noreturn]] void IndexError(int code, std::string_view text);
 // Error 222 with the corrupt-file text for the index.
 [[noreturn]] void CorruptIndex(const IndexControl& idx, std::string_view what);
 

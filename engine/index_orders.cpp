@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "engine/index_file.h"
 #include "engine/index_search.h"
@@ -53,35 +54,37 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
       Restore<std::uint8_t> back(base::CurrentArea, static_cast<std::uint8_t>(otherArea));
       other = TablePath();
     }
-    IndexError(220, "Index file already open: " + nm.Name + " for " + other + "\n\r" +
-                        "Attempting to set index of same name for " + TablePath() + ". [Index_On]");
+    IndexError(base::kErrInvalidParameter, "Index file already open: " + nm.Name + " for " + other + "\n\r" +
+                                               "Attempting to set index of same name for " + TablePath() +
+                                               ". [Index_On]");
   }
   if (ar.Active[static_cast<std::size_t>(order)])
-    IndexError(254, "Internal error: IND pointer already allocated L:1145.");
+    IndexError(base::kErrInternal, "Internal error: IND pointer already allocated L:1145.");
 
   int h = -1;
   int rc = platform::FileOpen(nm.DiskPath, platform::OpenMode::ReadWrite, h);
   if (rc == 0 && platform::IsReadOnly(nm.DiskPath)) {  // a read-only file is refused as DOS did
     platform::FileClose(h);
-    rc = 5;
+    rc = base::kErrAccessDenied;
   }
-  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Unable to open index: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Unable to open index: " + nm.Name);
   rc = platform::FileClose(h);
-  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error closing index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error closing index file: " + nm.Name);
 
   if (platform::MaxAvail() <= sizeof(IndexControl))
-    IndexError(217, "Insufficient memory to open index: " + nm.Name);
+    IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.Name);
   OpenGuard guard{ar, new IndexControl};
   IndexControl& idx = *guard.ctl;
   idx.Name = nm.Name;
   idx.DiskPath = nm.DiskPath;
   idx.Area = area;
   if (order == 1) {
-    if (platform::MaxAvail() <= kNodeBufBytes) IndexError(217, "Insufficient memory to open index: " + nm.Name);
+    if (platform::MaxAvail() <= kNodeBufBytes)
+      IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.Name);
     ar.HasScratch = true;
     guard.madeScratch = true;
     if (!nm.NoCache && platform::MaxAvail() > kCacheBytes) {
-      if (ar.Cache) IndexError(254, "Internal error: Cache already allocated  (L1275).");
+      if (ar.Cache) IndexError(base::kErrInternal, "Internal error: Cache already allocated  (L1275).");
       ar.Cache = std::make_unique<std::array<IndexNode, kCacheSlots + 1>>();
       guard.madeCache = true;
     }
@@ -96,16 +99,17 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
   rc = platform::FileOpen(nm.DiskPath, platform::OpenMode::ReadWrite, idx.Handle);
   if (rc != 0) {
     idx.Handle = -1;
-    IndexError(static_cast<std::uint16_t>(rc), "Error opening index file: " + nm.Name);
+    IndexError(rc, "Error opening index file: " + nm.Name);
   }
   idx.KeyMaker = keyMaker;
   ReadIndexHeader(idx);  // 223 for a foreign file, 222 for a damaged one
   HoldNodes(idx);
   if (platform::MaxAvail() <= static_cast<std::size_t>(idx.KeyLen) + 1)
-    IndexError(217, "Insufficient memory to open index: " + nm.Name);
+    IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.Name);
   Restore<std::uint8_t> wo(WorkOrder, static_cast<std::uint8_t>(order));
   if (idx.Header.RecCount != TableRecCount())
-    IndexError(222, "Index file corrupted. \r\nRecord count mismatch between " + nm.Name + " and " + TablePath());
+    IndexError(base::kErrCorrupted,
+               "Index file corrupted. \r\nRecord count mismatch between " + nm.Name + " and " + TablePath());
   CheckedKey(idx, order, " [Set_Index_To]");
 
   if (TableRecCount() == 0) {
@@ -128,15 +132,17 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
 void SetIndexToBody(base::KeyMakerProc keyMaker, const std::string& name, int order) {
   base::ErrorCode = 0;
   if (order < 1 || order > kMaxOrders)
-    IndexError(220, "Index Order parameter out of range [Set_Index_To" + OrderArgs(name, order));
+    IndexError(base::kErrInvalidParameter, "Index Order parameter out of range [Set_Index_To" + OrderArgs(name, order));
   if (OrderControl(order)) CloseIndex(base::CurrentArea, order);
   if (IsBlankName(name)) return;
   IndexName nm = ParseIndexName(name);
   if (!keyMaker)
-    IndexError(220, "Attempt to open index with NIL KeyMaker. [SET_INDEX_TO" + OrderArgs(nm.Given, order));
+    IndexError(base::kErrInvalidParameter,
+               "Attempt to open index with NIL KeyMaker. [SET_INDEX_TO" + OrderArgs(nm.Given, order));
   if (!TablePresent())
-    IndexError(215, "Attempt to open " + nm.Given + " index file with no DBF file open. [SET_INDEX_TO" +
-                        OrderArgs(nm.Given, order));
+    IndexError(base::kErrNoDatabase, "Attempt to open " + nm.Given +
+                                         " index file with no DBF file open. [SET_INDEX_TO" +
+                                         OrderArgs(nm.Given, order));
   {
     Restore<std::uint8_t> wo(WorkOrder, static_cast<std::uint8_t>(order));
     if (order == 1) Area().SelectedOrder = 1;
@@ -149,14 +155,15 @@ void SetIndexToBody(base::KeyMakerProc keyMaker, const std::string& name, int or
 void SetOrderToBody(int n) {
   base::ErrorCode = 0;
   std::string args = "[SET_ORDER_TO(" + NumText(n) + ")]";
-  if (!TablePresent()) IndexError(215, "No database open in current work area " + args);
+  if (!TablePresent()) IndexError(base::kErrNoDatabase, "No database open in current work area " + args);
   AreaIndexes& ar = Area();
-  if (!ar.Active[1]) IndexError(221, "No primary index active. (DBF=" + TablePath() + ") " + args);
+  if (!ar.Active[1]) IndexError(base::kErrIndexNotOpen, "No primary index active. (DBF=" + TablePath() + ") " + args);
   if (n == CurrentOrder()) return;
   if (n < 1 || n > kMaxOrders)
-    IndexError(220, "Invalid Index Order Specified: SET_ORDER_TO. (DBF=" + TablePath() + ") " + args);
+    IndexError(base::kErrInvalidParameter,
+               "Invalid Index Order Specified: SET_ORDER_TO. (DBF=" + TablePath() + ") " + args);
   if (!ar.Opened[static_cast<std::size_t>(n)])
-    IndexError(221, "Index not open.. (DBF=" + TablePath() + ") " + args);
+    IndexError(base::kErrIndexNotOpen, "Index not open.. (DBF=" + TablePath() + ") " + args);
   bool wasEof = ar.Active[1]->Eof;
   for (int i = 1; i <= kMaxOrders; ++i) ar.Active[static_cast<std::size_t>(i)] = ar.Opened[static_cast<std::size_t>(i)];
   ar.Active[1] = ar.Opened[static_cast<std::size_t>(n)];
@@ -194,7 +201,7 @@ void SET_ORDER_TO(int order) {
 
 std::uint8_t CurrentOrder() {
   return IndexEntry<std::uint8_t>(0, [] {
-    if (!TablePresent()) IndexError(215, "No database open in current work area [CurrentOrder]");
+    if (!TablePresent()) IndexError(base::kErrNoDatabase, "No database open in current work area [CurrentOrder]");
     AreaIndexes& ar = Area();
     for (int o = 1; o <= kMaxOrders; ++o)
       if (ar.Active[static_cast<std::size_t>(o)]) return ar.SelectedOrder;
@@ -228,7 +235,7 @@ void CloseIndex(int area, int order) {
   int h = c->Handle;
   c->Handle = -1;
   int rc = platform::FileClose(h);
-  if (rc != 0) IndexError(static_cast<std::uint16_t>(rc), "Error closing index file: " + c->Name);
+  if (rc != 0) IndexError(rc, "Error closing index file: " + c->Name);
 }
 
 void CloseIndexes() {

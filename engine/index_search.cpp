@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/str_utils.h"
 #include "base/hooks.h"
@@ -15,7 +16,7 @@ namespace {
 
 IndexControl& WorkIndex(const std::string& notOpenText) {
   IndexControl* c = OrderControl(WorkOrder);
-  if (!c) IndexError(221, notOpenText);
+  if (!c) IndexError(base::kErrIndexNotOpen, notOpenText);
   return *c;
 }
 
@@ -86,7 +87,7 @@ void StepTo(IndexControl& idx, const IndexNode& next, bool forward) {
 }
 
 [[noreturn]] void DeleteError(const IndexControl& idx, int line) {
-  IndexError(254, "Error deleting node:  L:" + NumText(line) + " " + idx.Name);
+  IndexError(base::kErrInternal, "Error deleting node:  L:" + NumText(line) + " " + idx.Name);
 }
 
 // Where the descent for a key ended: the leaf is the current node; bounded
@@ -270,8 +271,9 @@ std::string CheckedKey(IndexControl& idx, int order, std::string_view suffix) {
   if (key.size() != idx.KeyLen) {
     char len[8];
     std::snprintf(len, sizeof len, "%3d", static_cast<int>(idx.KeyLen));
-    IndexError(216, "Incorrect key length returned by user defined key maker.\r\nExpected Length= " +
-                        std::string(len) + "\r\nKey= [" + key + "] " + idx.Name + std::string(suffix));
+    IndexError(base::kErrInvalidSize,
+               "Incorrect key length returned by user defined key maker.\r\nExpected Length= " + std::string(len) +
+                   "\r\nKey= [" + key + "] " + idx.Name + std::string(suffix));
   }
   return key;
 }
@@ -285,7 +287,7 @@ void FIND(const std::string& key) {
 
 void FindInIndex(const std::string& key, bool transform) {
   base::ErrorCode = 0;
-  if (!TablePresent()) IndexError(215, "[FIND]");
+  if (!TablePresent()) IndexError(base::kErrNoDatabase, "[FIND]");
   IndexControl& idx = WorkIndex("Index not open. while searching for \"" + key + "\" in " + TablePath() + " [FIND]");
   const int order = WorkOrder;
   KeyFound = false;
@@ -443,10 +445,9 @@ void SyncIndexToRecord() {
     Restore<bool> io(IndexOnlyFind, true);
     FindInIndex(key, false);
   }
-  if (!KeyFound)
-    IndexError(212, "Key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
+  if (!KeyFound) IndexError(base::kErrBeyondRange, "Key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
   if (!StepToRecord(idx, key, rec))
-    IndexError(212, "Record with key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
+    IndexError(base::kErrBeyondRange, "Record with key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
   idx.Bof = idx.Eof = false;
   idx.WalkSteps = 0;
 }
@@ -473,7 +474,8 @@ void ReplaceKeys() {
       std::int32_t rec = TableRecNo();
       std::string saved = idx.SavedKey;
       FindInIndex(saved, false);
-      if (!KeyFound || !StepToRecord(idx, saved, rec)) IndexError(254, "Stored Key " + saved + " not found. " + idx.Name + " [REPLACE]");
+      if (!KeyFound || !StepToRecord(idx, saved, rec))
+        IndexError(base::kErrInternal, "Stored Key " + saved + " not found. " + idx.Name + " [REPLACE]");
       DeleteNode(o);
       InsertKey(key, o);
     }
@@ -502,7 +504,7 @@ void AppendKeys() {
 
 void InsertKey(const std::string& key, int order) {
   IndexControl* c = OrderControl(order);
-  if (!c) IndexError(221, "Index not open. [REPLACE/APPEND]");
+  if (!c) IndexError(base::kErrIndexNotOpen, "Index not open. [REPLACE/APPEND]");
   IndexControl& idx = *c;
   std::int32_t rec = TableRecNo();
   if (TableRecCount() == 1) {
@@ -531,15 +533,15 @@ void InsertKey(const std::string& key, int order) {
 
 void DeleteNode(int order) {
   IndexControl* c = OrderControl(order);
-  if (!c) IndexError(221, "Index not open. [REPLACE]");
+  if (!c) IndexError(base::kErrIndexNotOpen, "Index not open. [REPLACE]");
   IndexControl& idx = *c;
   idx.RightEnd = 0;  // a removal may take out or move the right end
   idx.LastLeaf = 0;  // or the last leaf, or the key above it
   idx.WalkSteps = 0;
   IndexNode d = idx.Cur;
   auto nodeZero = [&] {
-    IndexError(254, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
-                        NumText(order) + " " + idx.Name);
+    IndexError(base::kErrInternal, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
+                                       NumText(order) + " " + idx.Name);
   };
   if (d.NodeNo < 1) nodeZero();
 

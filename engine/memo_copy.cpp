@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/error_codes.h"
 #include "engine/memo_file.h"
 #include "engine/memo_lines.h"
 #include "engine/work_area.h"
@@ -18,13 +19,13 @@ std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block) {
   }
   MemoFileRec* source = sourceArea.Memo;
   if (!source) {
-    SetMemoError(1019, sourceArea.Path + " No Memo Field [AppendFrom/CopyTo]");
+    SetMemoError(base::kErrNoMemo, sourceArea.Path + " No Memo Field [AppendFrom/CopyTo]");
     return 0;
   }
   std::int64_t sourceSize = 0;
   int rc = platform::FileSize(source->Handle, sourceSize);
   if (rc != 0) {
-    SetMemoError(static_cast<std::uint16_t>(rc), source->Name + " [AppendFrom/CopyTo]");
+    SetMemoError(rc, source->Name + " [AppendFrom/CopyTo]");
     return 0;
   }
   // A block at or past the source file's end holds no memo: nothing is
@@ -35,12 +36,12 @@ std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block) {
   std::int64_t start = SeekMemoEndOf(*target);
   if (start < 0) return 0;
   if (start / kMemoBlockSize >= kMemoBlockLimit) {
-    SetMemoError(1004, target->Name);
+    SetMemoError(base::kErrDiskFull, target->Name);
     return 0;
   }
   rc = platform::FileSeek(source->Handle, block * kMemoBlockSize);
   if (rc != 0) {
-    SetMemoError(static_cast<std::uint16_t>(rc), source->Name + " [AppendFrom/CopyTo]");
+    SetMemoError(rc, source->Name + " [AppendFrom/CopyTo]");
     return 0;
   }
   // The note is copied up to its first end mark and ended with two, also

@@ -1,5 +1,6 @@
 #include "engine/memo_edit.h"
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/str_utils.h"
@@ -11,7 +12,7 @@ namespace engine {
 void EditMemo(std::int32_t& block, const std::string& options) {
   if (CheckMemoField("EditMemo")) return;
   if (!AllocMemoLines()) {
-    SetMemoError(217, MemoFileName() + " [EditMemo]");
+    SetMemoError(base::kErrNoMemory, MemoFileName() + " [EditMemo]");
     return;
   }
   ShowOnly = base::UpperNationalCopy(options).find("SHOW") != std::string::npos;
@@ -20,7 +21,7 @@ void EditMemo(std::int32_t& block, const std::string& options) {
     if (!base::EditUnitPresent || !base::EditMemoProc) {
       FreeMemoLines(true);
       ShowOnly = false;
-      SetMemoError(220, "Editor unit EDIT not linked in. [EditMemo]");
+      SetMemoError(base::kErrInvalidParameter, "Editor unit EDIT not linked in. [EditMemo]");
       return;
     }
     base::EditMemoProc(options);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/byte_order.h"
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/national.h"
@@ -22,7 +23,7 @@ namespace {
 
 }  // namespace
 
-void SetMemoError(std::uint16_t code, std::string_view text) { base::SetBaseError(code, text); }
+void SetMemoError(int code, std::string_view text) { base::SetBaseError(code, text); }
 
 [[noreturn]] void MemoRunError(int code) { platform::Halt(code); }
 
@@ -40,22 +41,22 @@ void OpenMemoFile(const std::string& tableName) {
   std::string name = MemoNameFor(tableName);
   WorkArea* area = CurrentWorkArea();
   if (!area) {
-    SetMemoError(1019, name + " [USE or PACK]");
+    SetMemoError(base::kErrNoMemo, name + " [USE or PACK]");
     return;
   }
   if (area->Memo) {
-    SetMemoError(1007, name + " [USE or PACK]");
+    SetMemoError(base::kErrMemoOpen, name + " [USE or PACK]");
     return;
   }
   if (platform::MaxAvail() < 208) {
-    SetMemoError(217, name + " [USE or PACK]");
+    SetMemoError(base::kErrNoMemory, name + " [USE or PACK]");
     return;
   }
   auto rec = std::make_unique<MemoFileRec>();
   rec->Name = platform::ResolvePath(name);
   int rc = platform::FileOpen(rec->Name, platform::OpenMode::ReadWrite, rec->Handle);
   if (rc != 0) {
-    SetMemoError(static_cast<std::uint16_t>(rc), name + " [USE or PACK]");
+    SetMemoError(rc, name + " [USE or PACK]");
     return;
   }
   area->Memo = rec.release();
@@ -67,7 +68,7 @@ void CloseMemoFile() {
   std::unique_ptr<MemoFileRec> rec(area->Memo);
   area->Memo = nullptr;
   int rc = platform::FileClose(rec->Handle);
-  if (rc != 0) SetMemoError(static_cast<std::uint16_t>(rc), rec->Name + " [USE, CloseDatabases]");
+  if (rc != 0) SetMemoError(rc, rec->Name + " [USE, CloseDatabases]");
 }
 
 void NewMemoFileImage(std::uint8_t* out) {
@@ -87,12 +88,12 @@ void CreateMemoFile(const std::string& tableName) {
     int rcClose = platform::FileClose(handle);
     if (rc == 0) rc = rcClose;
   }
-  if (rc != 0) SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName() + " [CreateMemoFile]");
+  if (rc != 0) SetMemoError(rc, MemoFileName() + " [CreateMemoFile]");
 }
 
 bool CheckMemoField(const std::string& routine) {
   if (CurrentMemo()) return false;
-  SetMemoError(1019, CurrentDbfName() + " No Memo Field [" + routine + "]");
+  SetMemoError(base::kErrNoMemo, CurrentDbfName() + " No Memo Field [" + routine + "]");
   return true;
 }
 
@@ -103,16 +104,16 @@ bool ReadMemoFrom(MemoFileRec& memo, std::int32_t block, std::int32_t recNo) {
   std::int64_t size = 0;
   int rc = platform::FileSize(memo.Handle, size);
   if (rc != 0) {
-    SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+    SetMemoError(rc, memo.Name);
     return false;
   }
   if (block < 0 || block >= kMemoBlockLimit || block * kMemoBlockSize > size) {
-    SetMemoError(1003, memo.Name + " Record # " + std::to_string(recNo));
+    SetMemoError(base::kErrMemoAddress, memo.Name + " Record # " + std::to_string(recNo));
     return false;
   }
   rc = platform::FileSeek(memo.Handle, block * kMemoBlockSize);
   if (rc != 0) {
-    SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+    SetMemoError(rc, memo.Name);
     return false;
   }
   if (MemoLines.size() != MaxLines) MemoLines.resize(MaxLines);
@@ -127,7 +128,7 @@ bool ReadMemoFrom(MemoFileRec& memo, std::int32_t block, std::int32_t recNo) {
     rc = want ? platform::FileRead(memo.Handle, buf, want, got) : 0;
     ++BlocksRead;
     if (rc != 0) {
-      SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+      SetMemoError(rc, memo.Name);
       return false;
     }
     if (got == 0) {
@@ -138,7 +139,7 @@ bool ReadMemoFrom(MemoFileRec& memo, std::int32_t block, std::int32_t recNo) {
     if (SplitMemoBytes(split, buf, got)) break;
   }
   if (split.outOfMemory) {
-    SetMemoError(217, "Reading memo field in " + memo.Name);
+    SetMemoError(base::kErrNoMemory, "Reading memo field in " + memo.Name);
     return false;
   }
   LineCount = static_cast<std::uint16_t>(split.stored == 0 ? 1 : split.stored);
@@ -173,7 +174,7 @@ std::int64_t SeekMemoEndOf(MemoFileRec& memo) {
     if (rc == 0) rc = platform::FileSeek(memo.Handle, end);
     if (rc == 0) return end;
   }
-  SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+  SetMemoError(rc, memo.Name);
   return -1;
 }
 
@@ -205,7 +206,7 @@ void UpdateMemoHeaderOf(MemoFileRec& memo) {
     }
     if (rc == 0) rc = platform::FileWrite(memo.Handle, word, 4);
   }
-  if (rc != 0) SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+  if (rc != 0) SetMemoError(rc, memo.Name);
 }
 
 void UpdateMemoHeader() {
@@ -221,14 +222,14 @@ std::int32_t WriteMemoTo(MemoFileRec& memo) {
   }
   std::int64_t free = platform::FreeSpace(memo.Name);
   if (free >= 0 && static_cast<std::uint64_t>(free) <= size + 1) {  // the second end mark too
-    SetMemoError(1004, memo.Name);
+    SetMemoError(base::kErrDiskFull, memo.Name);
     return 0;
   }
   std::int64_t start = SeekMemoEndOf(memo);
   if (start < 0) return 0;
   std::string bytes = MemoTextBytes();
   if (start / kMemoBlockSize >= kMemoBlockLimit) {
-    SetMemoError(1004, memo.Name);
+    SetMemoError(base::kErrDiskFull, memo.Name);
     return 0;
   }
   int rc = 0;
@@ -238,7 +239,7 @@ std::int32_t WriteMemoTo(MemoFileRec& memo) {
   }
   MemoLineEnd = '\r';
   if (rc != 0) {
-    SetMemoError(static_cast<std::uint16_t>(rc), memo.Name);
+    SetMemoError(rc, memo.Name);
     return 0;
   }
   UpdateMemoHeaderOf(memo);

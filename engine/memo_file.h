@@ -19,7 +19,7 @@ struct MemoFileRec {
 };
 
 // The module's error routine (the contract of base::SetBaseError).
-void SetMemoError(std::uint16_t code, std::string_view text);
+void SetMemoError(int code, std::string_view text);
 
 // The memo file of work area n (nullptr when it has none), and of the current one.
 MemoFileRec* AreaMemo(std::uint8_t area);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "engine/memo_file.h"
@@ -104,7 +105,7 @@ int CopyBytes(int from, int to, std::int64_t offset, std::int64_t at, std::int64
     std::size_t got = 0;
     std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count, sizeof buf));
     if (int rc = platform::FileRead(from, buf, want, got)) return rc;
-    if (got == 0) return 100;
+    if (got == 0) return base::kErrDiskRead;
     if (int rc = platform::FileWrite(to, buf, got)) return rc;
     count -= static_cast<std::int64_t>(got);
   }
@@ -126,13 +127,13 @@ std::int32_t CopyIntoWork(MemoFileRec& memo, std::int64_t size, WorkFile& work, 
                           std::int64_t n, std::int32_t rec) {
   std::int64_t padded = BlocksOf(workSize) * kMemoBlockSize;
   if (platform::FileSeek(work.handle, workSize) != 0 || WriteZeros(work.handle, padded - workSize) != 0) {
-    SetMemoError(1005, memo.Name);
+    SetMemoError(base::kErrMemoWrite, memo.Name);
     return -1;
   }
   workSize = padded;
   std::int32_t newBlock = static_cast<std::int32_t>(workSize / kMemoBlockSize);
   if (n >= kMemoBlockLimit || n * kMemoBlockSize >= size) {
-    SetMemoError(1003, memo.Name + " Record # " + std::to_string(rec));
+    SetMemoError(base::kErrMemoAddress, memo.Name + " Record # " + std::to_string(rec));
     return 0;
   }
   if (int rc = platform::FileSeek(memo.Handle, n * kMemoBlockSize)) MemoRunError(rc);
@@ -151,7 +152,7 @@ std::int32_t CopyIntoWork(MemoFileRec& memo, std::int64_t size, WorkFile& work, 
       ended = true;
     }
     if (platform::FileWrite(work.handle, buf, got) != 0) {
-      SetMemoError(1005, memo.Name);
+      SetMemoError(base::kErrMemoWrite, memo.Name);
       return -1;
     }
     workSize += static_cast<std::int64_t>(got);
@@ -160,7 +161,7 @@ std::int32_t CopyIntoWork(MemoFileRec& memo, std::int64_t size, WorkFile& work, 
   // (so that it does not run on into the note copied behind it) and one that
   // another program ended with a single mark.
   if (platform::FileWrite(work.handle, kMemoEnd, kMemoEndBytes) != 0) {
-    SetMemoError(1005, memo.Name);
+    SetMemoError(base::kErrMemoWrite, memo.Name);
     return -1;
   }
   workSize += static_cast<std::int64_t>(kMemoEndBytes);
@@ -195,23 +196,23 @@ void PackMemoFile() {
 
   std::int64_t size = 0;
   if (int rc = platform::FileSize(memo.Handle, size)) {
-    SetMemoError(static_cast<std::uint16_t>(rc), memo.Name + " [PackMemoFile]");
+    SetMemoError(rc, memo.Name + " [PackMemoFile]");
     return;
   }
   std::int64_t free = platform::FreeSpace(memo.Name);
   if (free >= 0 && free < size) {
-    SetMemoError(1012, CurrentDbfName() + " [PackMemoFile]");
+    SetMemoError(base::kErrMemoPackSpace, CurrentDbfName() + " [PackMemoFile]");
     return;
   }
 
   // 1. The new file, in the work file.
   WorkFile work;
   if (int rc = work.Create(memo.Name)) {
-    SetMemoError(static_cast<std::uint16_t>(rc), "Unable to create temporary file for PackMemoFile");
+    SetMemoError(rc, "Unable to create temporary file for PackMemoFile");
     return;
   }
   if (int rc = WriteZeros(work.handle, kMemoBlockSize)) {
-    SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName() + " [PackMemoFile]");
+    SetMemoError(rc, MemoFileName() + " [PackMemoFile]");
     return;
   }
   std::int64_t workSize = kMemoBlockSize;
@@ -243,7 +244,7 @@ void PackMemoFile() {
   if (rc == 0) rc = PutNextFree(work.handle, nextFree);
   if (rc == 0) rc = platform::FileCommit(work.handle);
   if (rc != 0) {
-    SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName());
+    SetMemoError(rc, MemoFileName());
     return;
   }
   ++workSize;
@@ -252,12 +253,12 @@ void PackMemoFile() {
   std::int64_t newBlocks = BlocksOf(workSize);
   std::int64_t base = std::max(BlocksOf(size + 1), newBlocks);
   if (base + newBlocks >= kMemoBlockLimit) {
-    SetMemoError(1012, CurrentDbfName() + " [PackMemoFile]");
+    SetMemoError(base::kErrMemoPackSpace, CurrentDbfName() + " [PackMemoFile]");
     return;
   }
   for (const MemoRef& r : refs) {
     if (RightAligned(base + r.newBlock, r.width).size() > r.width) {
-      SetMemoError(222, CurrentDbfName() + " [PackMemoFile]");
+      SetMemoError(base::kErrCorrupted, CurrentDbfName() + " [PackMemoFile]");
       return;
     }
   }
@@ -273,7 +274,7 @@ void PackMemoFile() {
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {
     platform::FileTruncate(memo.Handle, size);
-    SetMemoError(1005, MemoFileName() + " [PackMemoFile]");
+    SetMemoError(base::kErrMemoWrite, MemoFileName() + " [PackMemoFile]");
     return;
   }
   Probe();
@@ -281,7 +282,7 @@ void PackMemoFile() {
   // 3. Every record to its memo's copy behind the old file.
   if (!PokeBlocks(refs, base, true)) return;
   if (int rcCommit = platform::FileCommit(area.File)) {
-    SetMemoError(static_cast<std::uint16_t>(rcCommit), CurrentDbfName() + " [PackMemoFile]");
+    SetMemoError(rcCommit, CurrentDbfName() + " [PackMemoFile]");
     return;
   }
 
@@ -290,7 +291,7 @@ void PackMemoFile() {
   rc = CopyBytes(work.handle, memo.Handle, 0, 4, workSize - 4);
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {
-    SetMemoError(1005, MemoFileName() + " [PackMemoFile]");
+    SetMemoError(base::kErrMemoWrite, MemoFileName() + " [PackMemoFile]");
     return;
   }
   Probe();
@@ -298,7 +299,7 @@ void PackMemoFile() {
   // 5. Every record to its memo's final block.
   if (!PokeBlocks(refs, 0, false)) return;
   if (int rcCommit = platform::FileCommit(area.File)) {
-    SetMemoError(static_cast<std::uint16_t>(rcCommit), CurrentDbfName() + " [PackMemoFile]");
+    SetMemoError(rcCommit, CurrentDbfName() + " [PackMemoFile]");
     return;
   }
 
@@ -307,7 +308,7 @@ void PackMemoFile() {
   if (rc == 0) rc = PutNextFree(memo.Handle, nextFree);
   if (rc == 0) rc = platform::FileCommit(memo.Handle);
   if (rc != 0) {
-    SetMemoError(static_cast<std::uint16_t>(rc), MemoFileName() + " [PackMemoFile]");
+    SetMemoError(rc, MemoFileName() + " [PackMemoFile]");
     return;
   }
   Probe();

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/scope_restore.h"
@@ -30,7 +31,7 @@ void GoPastEnd(WorkArea& a, bool indexed) {
 // means the index runs in a circle.
 bool IndexCycle(WorkArea& a, std::int64_t& steps) {
   if (++steps <= static_cast<std::int64_t>(a.Count) + 1) return false;
-  SetDbfError(222, "The index of " + a.Path + " runs in a circle.");
+  SetDbfError(base::kErrCorrupted, "The index of " + a.Path + " runs in a circle.");
   return true;
 }
 
@@ -120,12 +121,12 @@ void SKIP(std::int32_t count) {
     return;
   }
   if (count > 0 && a.Eof) {
-    SetDbfError(212, Quoted(a.Path) + " is past EOF. [SKIP]");
+    SetDbfError(base::kErrBeyondRange, Quoted(a.Path) + " is past EOF. [SKIP]");
     return;
   }
   if (a.Count == 0) {
     a.Bof = a.Eof = true;
-    SetDbfError(212, Quoted(a.Path) + " is empty. [SKIP]");
+    SetDbfError(base::kErrBeyondRange, Quoted(a.Path) + " is empty. [SKIP]");
     return;
   }
   if (count < 0 && a.Bof) return;
@@ -190,14 +191,14 @@ void GO(std::int32_t n) {
   if (a.Count == 0) {
     a.Bof = a.Eof = true;
     ClearRecord();
-    SetDbfError(212, bad());
+    SetDbfError(base::kErrBeyondRange, bad());
     return;
   }
   a.Bof = a.Eof = false;
   if (n < 1 || n > a.Count) {
     a.RecNo = a.Count + 1;
     a.Eof = true;
-    SetDbfError(212, bad());
+    SetDbfError(base::kErrBeyondRange, bad());
     return;
   }
   if (ReadAndUnpack(a, n) && AreaIndexed()) {
@@ -257,7 +258,7 @@ void ApplyRelation() {
     a->Relation();
   }
   WorkArea* now = CurrentWorkArea();
-  if (now == nullptr || now->RecNo != savedRecNo) base::ErrorCode = 224;
+  if (now == nullptr || now->RecNo != savedRecNo) base::ErrorCode = base::kErrCyclical;
   if (base::ErrorCode != 0) SetDbfError(base::ErrorCode, CurrentDbfName());
   if (keyFound) *keyFound = savedKeyFound;
 }

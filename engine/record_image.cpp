@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/date_math.h"
+#include "base/error_codes.h"
 #include "base/national.h"
 #include "base/real48.h"
 #include "base/rounding.h"
@@ -463,7 +464,7 @@ char FieldType(std::uint8_t n) {
   if (CheckDbInUse("FieldType()")) return ' ';
   const WorkArea* a = CurrentWorkArea();
   if (n < 1 || n > a->Fields.size()) {
-    SetDbfError(220, "Invalid field number. [FieldType(" + std::to_string(n) + ")]");
+    SetDbfError(base::kErrInvalidParameter, "Invalid field number. [FieldType(" + std::to_string(n) + ")]");
     return ' ';
   }
   return a->Fields[n - 1].Type;
@@ -473,7 +474,7 @@ void* FieldAddress(std::uint8_t n) {
   if (CheckDbInUse("FieldAddress()")) return nullptr;
   WorkArea* a = CurrentWorkArea();
   if (n > a->Fields.size()) {
-    SetDbfError(220, "Invalid field number. [FieldAddress(" + std::to_string(n) + ")]");
+    SetDbfError(base::kErrInvalidParameter, "Invalid field number. [FieldAddress(" + std::to_string(n) + ")]");
     return nullptr;
   }
   std::size_t pos = 0;

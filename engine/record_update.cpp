@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/key_input.h"
@@ -74,7 +75,7 @@ struct PackWork {
     std::size_t got = 0;
     rc = platform::FileSeek(a.File, 0);
     if (rc == 0) rc = platform::FileRead(a.File, header.data(), header.size(), got);
-    if (rc == 0 && got < header.size()) rc = 100;
+    if (rc == 0 && got < header.size()) rc = base::kErrDiskRead;
     if (rc == 0) rc = Put(header.data(), header.size());
     return rc;
   }
@@ -143,11 +144,11 @@ void Replace() {
   WorkArea& a = *CurrentWorkArea();
   base::ErrorCode = 0;
   if (a.RecNo < 1) {
-    SetDbfError(212, Quoted(a.Path) + " is empty. [REPLACE]");
+    SetDbfError(base::kErrBeyondRange, Quoted(a.Path) + " is empty. [REPLACE]");
     return;
   }
   if (a.RecNo > a.Count) {
-    SetDbfError(212, Quoted(a.Path) + " is at EOF. [REPLACE]");
+    SetDbfError(base::kErrBeyondRange, Quoted(a.Path) + " is at EOF. [REPLACE]");
     return;
   }
   static std::vector<std::uint8_t> before;
@@ -210,7 +211,7 @@ void WriteDeleteFlag(WorkArea& a, std::int32_t n) {
   std::int64_t pos = RecordPos(a, n);
   int rc = platform::FileWriteAt(a.File, pos, a.RecBuf.data(), 1);
   if (rc != 0) {
-    SetDbfError(static_cast<std::uint16_t>(rc), "File:  " + a.Path + " [DeleteRec/RecallRec]");
+    SetDbfError(rc, "File:  " + a.Path + " [DeleteRec/RecallRec]");
     return;
   }
   FlushFile(a.File);
@@ -232,7 +233,7 @@ void Pack() {
     platform::Write("% complete.");
   }
   if (a.OpenMode == platform::OpenMode::Read) {
-    SetDbfError(5, "Error packing " + a.Path);
+    SetDbfError(base::kErrAccessDenied, "Error packing " + a.Path);
     return;
   }
   const bool indexed = AreaIndexed();
@@ -302,7 +303,7 @@ void Pack() {
     }
   }
   if (failed) {
-    SetDbfError(static_cast<std::uint16_t>(rc), failMsg);
+    SetDbfError(rc, failMsg);
     return;
   }
   base::ErrorCode = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/scope_restore.h"
 #include "engine/dbf_file.h"
@@ -96,16 +97,16 @@ void CopyTo(std::string_view name, FilterProc condition) {
   WorkArea& src = *CurrentWorkArea();
   std::string given(name);
   if (src.Virtual && src.Fields.empty()) {
-    SetDbfError(1100, "Virtual file has no structure to copy. [CopyTo(" + given + ")]");
+    SetDbfError(base::kErrLinkedList, "Virtual file has no structure to copy. [CopyTo(" + given + ")]");
     return;
   }
   if (src.HasMemo && MemoHooks.CopyMemo == nullptr) {
-    SetDbfError(220, "Memo unit MEMO not linked into program. [CopyTo(" + given + ")]");
+    SetDbfError(base::kErrInvalidParameter, "Memo unit MEMO not linked into program. [CopyTo(" + given + ")]");
     return;
   }
   std::string target = TableFullPath(given);
   if (target.empty()) {
-    SetDbfError(2, "Error writing " + given + ". [CreateDbf]");
+    SetDbfError(base::kErrFileNotFound, "Error writing " + given + ". [CreateDbf]");
     return;
   }
   // Creating the target replaces its file: never one that a work area holds.
@@ -185,7 +186,7 @@ std::string Peek(std::uint8_t field, std::int32_t n) {
   if (CheckDbInUse("Peek")) return std::string();
   WorkArea& a = *CurrentWorkArea();
   if (a.Virtual) {
-    SetDbfError(1100, "Operation cannot be used on virtual files. [Peek]");
+    SetDbfError(base::kErrLinkedList, "Operation cannot be used on virtual files. [Peek]");
     return std::string();
   }
   if (n < 1 || n > a.Count || field > a.Fields.size()) return std::string();
@@ -194,7 +195,7 @@ std::string Peek(std::uint8_t field, std::int32_t n) {
   std::string out(len, '\0');
   std::size_t got = 0;
   int rc = platform::FileReadAt(a.File, FieldPos(a, n, field), out.data(), len, got);
-  if (rc == 0 && got < len) rc = 100;
+  if (rc == 0 && got < len) rc = base::kErrDiskRead;
   out.resize(rc == 0 ? len : 0);
   base::ErrorCode = static_cast<std::uint16_t>(rc);
   return out;
@@ -204,7 +205,7 @@ void Poke(std::string_view text, std::uint8_t field, std::int32_t n) {
   if (CheckDbInUse("Poke")) return;
   WorkArea& a = *CurrentWorkArea();
   if (a.Virtual) {
-    SetDbfError(1100, "Operation cannot be used on virtual files. [Poke]");
+    SetDbfError(base::kErrLinkedList, "Operation cannot be used on virtual files. [Poke]");
     return;
   }
   if (n < 1 || n > a.Count || field > a.Fields.size()) return;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/str_utils.h"
 #include "base/exit_chain.h"
@@ -103,7 +104,7 @@ void GoPhysical(std::int32_t& n) {
   } else if (n >= 1) {
     ReadRecordSlot(*a, n);
   } else {
-    base::ErrorCode = 212;
+    base::ErrorCode = base::kErrBeyondRange;
   }
   if (base::ErrorCode != 0 && base::ShowErrors) base::ShowErrorAndHalt();
   ApplyRelation();
@@ -158,7 +159,7 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
   if (base::ErrorCode != 0) return;
   if (platform::MaxAvail() <= sizeof(WorkArea)) {
     CloseDbf(opened);
-    SetDbfError(217, "[USE(" + UpperAscii(name) + ",<@Buffer>,<size>)]");
+    SetDbfError(base::kErrNoMemory, "[USE(" + UpperAscii(name) + ",<@Buffer>,<size>)]");
     return;
   }
   auto* a = new WorkArea(std::move(opened));
@@ -167,7 +168,7 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
   std::uint16_t need = UserRecordSize(*a);
   if (buffer == nullptr) {
     if (platform::MaxAvail() <= need) {
-      SetDbfError(217, "[USE(" + UpperAscii(name) + ",NIL,0)]");
+      SetDbfError(base::kErrNoMemory, "[USE(" + UpperAscii(name) + ",NIL,0)]");
       CloseArea();
       return;
     }
@@ -182,14 +183,14 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
                       std::to_string(need) + ", Buffer Size=" + std::to_string(size);
     // The area is never left open with an image of the wrong size.
     CloseArea();
-    SetDbfError(216, msg);
+    SetDbfError(base::kErrInvalidSize, msg);
     return;
   }
   for (std::size_t i = 1; i <= kLastUserArea; ++i) {
     if (i != base::CurrentArea && Areas[i] != nullptr && Areas[i]->Alias == alias) {
 
       CloseArea();
-      SetDbfError(220, "Alias name \"" + alias + "\" already in use. [USE]");
+      SetDbfError(base::kErrInvalidParameter, "Alias name \"" + alias + "\" already in use. [USE]");
       return;
     }
   }
@@ -212,11 +213,11 @@ void USE(std::string_view spec, void* buffer, std::uint16_t size) {
   const std::string s = UpperAscii(original);
   if (s.find("LINKED LIST") != std::string::npos || s.find("VIRTUAL FILE") != std::string::npos) {
     // No driver for virtual files and linked lists exists in this system.
-    SetDbfError(1101, "[USE(" + s + ",<@Buffer>,<size>)]");
+    SetDbfError(base::kErrNoVirtualFiles, "[USE(" + s + ",<@Buffer>,<size>)]");
     return;
   }
   if ((buffer == nullptr) != (size == 0)) {
-    SetDbfError(220, "Buffer is NIL or size is zero, attempting to open " + s + " [USE]");
+    SetDbfError(base::kErrInvalidParameter, "Buffer is NIL or size is zero, attempting to open " + s + " [USE]");
     return;
   }
   std::string alias;
@@ -226,7 +227,7 @@ void USE(std::string_view spec, void* buffer, std::uint16_t size) {
   if (alias.empty()) alias = UpperAscii(BaseName(name)).substr(0, 10);
   const std::string full = TableFullPath(name);
   if (full.empty()) {
-    SetDbfError(3, "Failure to open " + name + " [OpenDbf]");
+    SetDbfError(base::kErrPathNotFound, "Failure to open " + name + " [OpenDbf]");
     return;
   }
   UseTable(full, alias, buffer, size, name);

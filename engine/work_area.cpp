@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/error_codes.h"
 #include "base/errors.h"
 
 namespace engine {
@@ -40,7 +41,7 @@ void Set_Talk_Off() { TalkOn = false; }
 void Set_Spinner_On() { SpinnerOn = true; }
 void Set_Spinner_Off() { SpinnerOn = false; }
 
-void SetDbfError(std::uint16_t code, std::string_view text) { base::SetBaseError(code, text); }
+void SetDbfError(int code, std::string_view text) { base::SetBaseError(code, text); }
 
 void Select(std::uint8_t n) {
   base::ErrorCode = 0;
@@ -51,12 +52,13 @@ void Select(std::uint8_t n) {
         return;
       }
     }
-    SetDbfError(220, "No free workarea available [Select(0)]");
+    SetDbfError(base::kErrInvalidParameter, "No free workarea available [Select(0)]");
     return;
   }
   if (n > kLastUserArea) {
     // The number's text is cut to its first two digits.
-    SetDbfError(220, "Invalid workarea selected = [Select(" + std::to_string(n).substr(0, 2) + ")]");
+    SetDbfError(base::kErrInvalidParameter,
+                "Invalid workarea selected = [Select(" + std::to_string(n).substr(0, 2) + ")]");
     return;
   }
   base::CurrentArea = n;
@@ -64,8 +66,8 @@ void Select(std::uint8_t n) {
 
 bool CheckDbInUse(std::string_view routine) {
   if (CurrentWorkArea() != nullptr) return false;
-  SetDbfError(215, "No database in use [" + std::string(routine) + "]  WorkArea = " +
-                       std::to_string(base::CurrentArea));
+  SetDbfError(base::kErrNoDatabase,
+              "No database in use [" + std::string(routine) + "]  WorkArea = " + std::to_string(base::CurrentArea));
   return true;
 }
 
@@ -77,7 +79,7 @@ bool HeldInAreas(const std::string& fullPath, std::string_view routine, std::siz
 
     if (i == skip || Areas[i] == nullptr) continue;
     if (SameFile(Areas[i]->Path, fullPath)) {
-      SetDbfError(214, "File: " + fullPath + " is already in use. [" + std::string(routine) + "]");
+      SetDbfError(base::kErrFileInUse, "File: " + fullPath + " is already in use. [" + std::string(routine) + "]");
       return true;
     }
   }

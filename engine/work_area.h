@@ -114,6 +114,6 @@ std::string CurrentDbfName();
 std::string CurrentAlias();
 
 // The engine's error setter: SetBaseError's contract.
-void SetDbfError(std::uint16_t code, std::string_view text);
+void SetDbfError(int code, std::string_view text);
 
 }  // namespace engine

@@ -20,7 +20,7 @@ int ChangeDirectory(const std::string& path) {
   std::string p = ResolvePath(path);
   if (::chdir(p.c_str()) == 0) return 0;
   int code = DosErrorFromErrno(errno);
-  return code == 2 ? 3 : code;
+  return code == kDosFileNotFound ? kDosPathNotFound : code;
 }
 
 }  // namespace platform

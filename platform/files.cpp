@@ -115,7 +115,7 @@ int ReadAll(int handle, std::int64_t pos, char* p, std::size_t count, std::size_
                         : ::pread(handle, p + got, count - got, static_cast<off_t>(pos + static_cast<std::int64_t>(got)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == EIO ? 100 : DosErrorFromErrno(errno);
+      return errno == EIO ? kDosReadFault : DosErrorFromErrno(errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -138,9 +138,11 @@ int WriteAll(int handle, std::int64_t pos, const char* p, std::size_t count) {
                         : ::pwrite(handle, p + done, count - done, static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == EBADF ? WriteRefused(handle) : errno == EACCES || errno == EPERM ? 5 : 101;
+      return errno == EBADF                      ? WriteRefused(handle)
+             : errno == EACCES || errno == EPERM ? kDosAccessDenied
+                                                 : kDosWriteFault;
     }
-    if (n == 0) return 101;
+    if (n == 0) return kDosWriteFault;
     done += static_cast<std::size_t>(n);
   }
   return 0;
@@ -215,16 +217,16 @@ std::string DirForOpen(const std::string& dir) { return dir.empty() ? std::strin
 // for writing (a table opened read-only), 6 when it is no open handle at all.
 int WriteRefused(int handle) {
   int flags = ::fcntl(handle, F_GETFL);
-  if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return 5;
-  return 6;
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return kDosAccessDenied;
+  return kDosInvalidHandle;
 }
 
 int OpenError(int err, const std::string& path) {
   if (err == ENOENT) {
     std::string dir, base;
     SplitPath(path, dir, base);
-    if (!dir.empty() && !IsDirectory(dir)) return 3;
-    return 2;
+    if (!dir.empty() && !IsDirectory(dir)) return kDosPathNotFound;
+    return kDosFileNotFound;
   }
   return DosErrorFromErrno(err);
 }
@@ -271,30 +273,30 @@ std::string ResolvePath(const std::string& name) {
 int DosErrorFromErrno(int err) {
   switch (err) {
     case 0: return 0;
-    case ENOENT: return 2;
+    case ENOENT: return kDosFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP: return kDosPathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return kDosTooManyFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
     case ENOTEMPTY:
-    case EBUSY: return 5;
-    case EBADF: return 6;
-    case ENOMEM: return 8;
-    case EINVAL: return 12;
-    case EXDEV: return 17;
-    case EEXIST: return 80;
+    case EBUSY: return kDosAccessDenied;
+    case EBADF: return kDosInvalidHandle;
+    case ENOMEM: return kDosNoMemory;
+    case EINVAL: return kDosInvalidAccess;
+    case EXDEV: return kDosNotSameDevice;
+    case EEXIST: return kDosFileExists;
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-    case EPIPE: return 101;
-    case EIO: return 101;
-    default: return 5;
+    case EPIPE: return kDosWriteFault;
+    case EIO: return kDosWriteFault;
+    default: return kDosAccessDenied;
   }
 }
 
@@ -308,7 +310,7 @@ int FileOpen(const std::string& name, OpenMode mode, int& handle) {
   if (fd < 0) return OpenError(errno, path);
   if (IsDirectory(path)) {
     ::close(fd);
-    return 5;
+    return kDosAccessDenied;
   }
   ForgetHandle(fd);
   handle = fd;
@@ -333,14 +335,14 @@ int FileCreateNew(const std::string& name, int& handle) {
   int fd;
   do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == EEXIST ? 5 : OpenError(errno, path);
+  if (fd < 0) return errno == EEXIST ? kDosAccessDenied : OpenError(errno, path);
   ForgetHandle(fd);
   handle = fd;
   return 0;
 }
 
 int FileClose(int handle) {
-  if (handle < 0) return 6;
+  if (handle < 0) return kDosInvalidHandle;
   ForgetHandle(handle);
   if (::close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
   return 0;
@@ -348,13 +350,13 @@ int FileClose(int handle) {
 
 int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
   got = 0;
-  if (handle < 0) return 6;
+  if (handle < 0) return kDosInvalidHandle;
   CountOperation();
   return ReadAll(handle, -1, static_cast<char*>(buf), count, got);
 }
 
 int FileWrite(int handle, const void* buf, std::size_t count) {
-  if (handle < 0) return 6;
+  if (handle < 0) return kDosInvalidHandle;
   FileChangeProbe();
   CountOperation();
   int result = WriteAll(handle, -1, static_cast<const char*>(buf), count);
@@ -366,15 +368,15 @@ int FileWrite(int handle, const void* buf, std::size_t count) {
 
 int FileReadAt(int handle, std::int64_t pos, void* buf, std::size_t count, std::size_t& got) {
   got = 0;
-  if (handle < 0) return 6;
-  if (pos < 0) return 131;
+  if (handle < 0) return kDosInvalidHandle;
+  if (pos < 0) return kDosNegativeSeek;
   CountOperation();
   return ReadAll(handle, pos, static_cast<char*>(buf), count, got);
 }
 
 int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count) {
-  if (handle < 0) return 6;
-  if (pos < 0) return 131;
+  if (handle < 0) return kDosInvalidHandle;
+  if (pos < 0) return kDosNegativeSeek;
   FileChangeProbe();
   CountOperation();
   int result = WriteAll(handle, pos, static_cast<const char*>(buf), count);
@@ -386,8 +388,8 @@ int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count
 
 int FileReadAhead(int handle, std::int64_t pos, void* buf, std::size_t count, std::size_t& got) {
   got = 0;
-  if (handle < 0) return 6;
-  if (pos < 0) return 131;
+  if (handle < 0) return kDosInvalidHandle;
+  if (pos < 0) return kDosNegativeSeek;
   HandleState& h = *StateOf(handle);
   auto end = pos + static_cast<std::int64_t>(count);
   auto inBlock = [&] {
@@ -420,15 +422,15 @@ int FileReadAhead(int handle, std::int64_t pos, void* buf, std::size_t count, st
 }
 
 int FileSeek(int handle, std::int64_t pos) {
-  if (handle < 0) return 6;
-  if (pos < 0) return 131;
+  if (handle < 0) return kDosInvalidHandle;
+  if (pos < 0) return kDosNegativeSeek;
   if (::lseek(handle, static_cast<off_t>(pos), SEEK_SET) < 0) return DosErrorFromErrno(errno);
   return 0;
 }
 
 int FileTell(int handle, std::int64_t& pos) {
   pos = 0;
-  if (handle < 0) return 6;
+  if (handle < 0) return kDosInvalidHandle;
   off_t p = ::lseek(handle, 0, SEEK_CUR);
   if (p < 0) return DosErrorFromErrno(errno);
   pos = p;
@@ -437,7 +439,7 @@ int FileTell(int handle, std::int64_t& pos) {
 
 int FileSize(int handle, std::int64_t& size) {
   size = 0;
-  if (handle < 0) return 6;
+  if (handle < 0) return kDosInvalidHandle;
   struct stat st {};
   if (::fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
   size = st.st_size;
@@ -445,32 +447,32 @@ int FileSize(int handle, std::int64_t& size) {
 }
 
 int FileTruncate(int handle, std::int64_t size) {
-  if (handle < 0) return 6;
-  if (size < 0) return 131;
+  if (handle < 0) return kDosInvalidHandle;
+  if (size < 0) return kDosNegativeSeek;
   int rc = 0;
   FileChangeProbe();
   if (::ftruncate(handle, static_cast<off_t>(size)) != 0)
-    rc = errno == EBADF ? WriteRefused(handle) : errno == EINVAL ? 5 : 101;
+    rc = errno == EBADF ? WriteRefused(handle) : errno == EINVAL ? kDosAccessDenied : kDosWriteFault;
   AfterWrite(handle, -1, nullptr, 1, false);
   return rc;
 }
 
 int FileCommit(int handle) {
-  if (handle < 0) return 6;
+  if (handle < 0) return kDosInvalidHandle;
   if (::fsync(handle) != 0) {
     if (errno == EINVAL || errno == EROFS) return 0;  // nothing to flush (a device or pipe)
-    return errno == EBADF ? 6 : 101;
+    return errno == EBADF ? kDosInvalidHandle : kDosWriteFault;
   }
   return 0;
 }
 
 int FileLockExclusive(int handle) {
-  if (handle < 0) return 6;
+  if (handle < 0) return kDosInvalidHandle;
   for (;;) {
     if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return 32;
-    return errno == EBADF ? 6 : 0;  // no locks on this file system
+    if (errno == EWOULDBLOCK) return kDosSharingViolation;
+    return errno == EBADF ? kDosInvalidHandle : 0;  // no locks on this file system
   }
 }
 
@@ -482,7 +484,7 @@ int FileCommitDirectory(const std::string& path) {
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return DosErrorFromErrno(errno);
   int rc = 0;
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) rc = 101;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) rc = kDosWriteFault;
   ::close(fd);
   return rc;
 }
@@ -496,7 +498,7 @@ int FileCopyPermissions(int from, int to) {
 
 int FileErase(const std::string& name) {
   std::string path = ResolvePath(name);
-  if (IsDirectory(path)) return 5;
+  if (IsDirectory(path)) return kDosAccessDenied;
   if (::unlink(path.c_str()) != 0) return OpenError(errno, path);
   return 0;
 }
@@ -572,7 +574,7 @@ int CreateTagged(const std::string& dir, const std::string& stem, const std::str
     if (errno == EEXIST || errno == EINTR) continue;
     return OpenError(errno, path);
   }
-  return 5;
+  return kDosAccessDenied;
 }
 
 bool IsTag(const std::string& s) {
@@ -644,11 +646,11 @@ int FindFirst(const std::string& pattern, bool withDirectories, SearchRec& rec) 
   if (mask.empty()) mask = "*.*";
   if (!dir.empty()) {
     dir = ResolvePath(dir);
-    if (!IsDirectory(dir)) return 3;
+    if (!IsDirectory(dir)) return kDosPathNotFound;
     if (dir.back() != '/') dir += '/';
   }
   std::vector<std::string> names;
-  if (!ListDirectory(DirForOpen(dir), names)) return 3;
+  if (!ListDirectory(DirForOpen(dir), names)) return kDosPathNotFound;
   for (const std::string& n : names) {
     if (!MatchesDosWildcard(mask, n)) continue;
     if (!withDirectories && IsDirectory(dir + n)) continue;
@@ -673,7 +675,7 @@ int FindNext(SearchRec& rec) {
   rec.name.clear();
   rec.size = 0;
   rec.directory = false;
-  return 18;
+  return kDosNoMoreFiles;
 }
 
 std::uint64_t FileOperations() { return g_fileOperations; }

@@ -1,13 +1,28 @@
 // The file layer: paths with '/', existing names found whatever their case,
-// results as DOS error codes (0 success, 2 file not found, 3 path not found,
-// 4 too many open files, 5 access denied, 6 invalid handle, 100 read past end,
-// 101 write fault). Handles are small integers; -1 is none.
+// results as DOS error codes (0 success, the codes below otherwise). Handles
+// are small integers; -1 is none.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// The DOS error codes of the file layer.
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyFiles = 4;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidHandle = 6;
+constexpr int kDosNoMemory = 8;
+constexpr int kDosInvalidAccess = 12;
+constexpr int kDosNotSameDevice = 17;
+constexpr int kDosNoMoreFiles = 18;
+constexpr int kDosSharingViolation = 32;
+constexpr int kDosFileExists = 80;
+constexpr int kDosReadFault = 100;  // also a read past the end
+constexpr int kDosWriteFault = 101;
+constexpr int kDosNegativeSeek = 131;
 
 // The path of an existing file or directory matching name: the name itself when
 // it exists, else the first entry of its directory whose name equals it

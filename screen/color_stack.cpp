@@ -1,5 +1,6 @@
 #include "screen/color_stack.h"
 
+#include "base/error_codes.h"
 #include "platform/memory.h"
 #include "platform/textwin.h"
 #include "screen/form_settings.h"
@@ -10,7 +11,7 @@ std::unique_ptr<ColorFrame> ColorStackTop;
 
 void PushColors() {
   if (platform::MaxAvail() <= sizeof(ColorFrame)) {
-    SayGetError(217, "[PushColors]");
+    SayGetError(base::kErrNoMemory, "[PushColors]");
     return;
   }
   auto frame = std::make_unique<ColorFrame>();
@@ -24,7 +25,7 @@ void PushColors() {
 
 void PopColors() {
   if (!ColorStackTop) {
-    SayGetError(217, "Empty Colors Stack [PopColors]");
+    SayGetError(base::kErrNoMemory, "Empty Colors Stack [PopColors]");
     return;
   }
   std::unique_ptr<ColorFrame> frame = std::move(ColorStackTop);

@@ -106,6 +106,6 @@ void Beep() {
   }
 }
 
-void SayGetError(std::uint16_t code, std::string_view text) { base::SetBaseError(code, text); }
+void SayGetError(int code, std::string_view text) { base::SetBaseError(code, text); }
 
 }  // namespace screen

@@ -75,6 +75,6 @@ void SetCountry(std::uint8_t code);
 // The bell: BellCount sounds of BellFreq Hz for BellTime ms, BellTime ms apart.
 void Beep();
 // The forms module's error setter: the contract of base::SetBaseError.
-void SayGetError(std::uint16_t code, std::string_view text);
+void SayGetError(int code, std::string_view text);
 
 }  // namespace screen

@@ -1,6 +1,7 @@
 #include "screen/forms_init.h"
 
 #include "base/cursor.h"
+#include "base/error_codes.h"
 #include "base/exit_chain.h"
 #include "base/national.h"
 #include "platform/memory.h"
@@ -27,7 +28,7 @@ void SayGet4Exit() {
 
 void SayGet4Init() {
   if (platform::MaxAvail() < kLevelTableSize) {
-    SayGetError(217, "For GET table [SAYGET4]");
+    SayGetError(base::kErrNoMemory, "For GET table [SAYGET4]");
     base::EndProgram(0);
   }
   if (!Chained) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/error_codes.h"
 #include "base/hooks.h"
 #include "base/national.h"
 #include "base/number_text.h"
@@ -238,15 +239,15 @@ void SayGet(int x, int y, std::string_view say, GetVar v, std::uint8_t vtype, st
     return;
   }
   if (vtype == GetMemo && base::MemoFieldHook == nullptr) {
-    SayGetError(220, "Memo unit not linked into program. [SayGet]");
+    SayGetError(base::kErrInvalidParameter, "Memo unit not linked into program. [SayGet]");
     return;
   }
   if (vtype == GetUndefined || vtype > GetShowOnly) {
-    SayGetError(220, "\"_UNDEFINED\" field type specified [SayGet]");
+    SayGetError(base::kErrInvalidParameter, "\"_UNDEFINED\" field type specified [SayGet]");
     return;
   }
   if (!Suits(v, vtype) || v.ptr == nullptr) {
-    SayGetError(220, "Variable does not suit the field type [SayGet]");
+    SayGetError(base::kErrInvalidParameter, "Variable does not suit the field type [SayGet]");
     return;
   }
   if (base::DbaseCoords) base::DbaseXY(x, y);
@@ -256,7 +257,7 @@ void SayGet(int x, int y, std::string_view say, GetVar v, std::uint8_t vtype, st
                             ((vtype == GetDate || vtype == GetTime || vtype == GetReal) ? std::max<std::size_t>(len, 10) + 1 : 0);
   if (platform::MaxAvail() <= needs) {
     platform::GotoXY(x, y);
-    SayGetError(217, "[SayGet]");
+    SayGetError(base::kErrNoMemory, "[SayGet]");
     return;
   }
   auto g = std::make_unique<GetRec>();
@@ -275,7 +276,7 @@ void SayGet(int x, int y, std::string_view say, GetVar v, std::uint8_t vtype, st
   g->Index = static_cast<std::uint8_t>(GetCount() + 1);
   g->Func = kNoFunc;
   if (!ApplyDefaults(*g, len, opt)) {
-    SayGetError(220, "Variable too short for the field [SayGet]");
+    SayGetError(base::kErrInvalidParameter, "Variable too short for the field [SayGet]");
     return;
   }
   if (!g->Template.empty())
@@ -388,11 +389,13 @@ void SetSkip(bool skip) {
 
 void PushGetLevel() {
   if (GetLevel >= kMaxGetLevel) {
-    SayGetError(220, "Attempting to nest GETS beyond " + std::to_string(GetLevel) + " levels [ReadGets]");
+    SayGetError(base::kErrInvalidParameter,
+                "Attempting to nest GETS beyond " + std::to_string(GetLevel) + " levels [ReadGets]");
     return;
   }
   if (platform::MaxAvail() < kLevelTableSize) {
-    SayGetError(217, "Preparing for level " + std::to_string(GetLevel + 1) + " of nested GETS [ReadGets]");
+    SayGetError(base::kErrNoMemory,
+                "Preparing for level " + std::to_string(GetLevel + 1) + " of nested GETS [ReadGets]");
     return;
   }
   ++GetLevel;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/error_codes.h"
 #include "base/national.h"
 #include "base/str_utils.h"
 #include "platform/memory.h"
@@ -144,7 +145,7 @@ void PICTURE(std::string_view picture) {
     else size = pic.size() - 3 + 1;
     if (platform::MaxAvail() <= size) {
       platform::GotoXY(g->Col, g->Row);
-      SayGetError(217, "[PICTURE]");
+      SayGetError(base::kErrNoMemory, "[PICTURE]");
       return;
     }
     std::string tmpl;

@@ -4,6 +4,7 @@
 
 #include "base/cursor.h"
 #include "base/date_math.h"
+#include "base/error_codes.h"
 #include "base/hooks.h"
 #include "base/key_input.h"
 #include "base/national.h"
@@ -813,8 +814,8 @@ int EditGet(int n) {
   ShowGet(n, true);
   if (!e.endNow && !e.pendingEnd) {
     if (SGNextField > count) {
-      SayGetError(212, "SGNextField = " + std::to_string(SGNextField) + "\r\nValid Range = 1.." +
-                           std::to_string(count) + " [ReadGets]");
+      SayGetError(base::kErrBeyondRange, "SGNextField = " + std::to_string(SGNextField) + "\r\nValid Range = 1.." +
+                                             std::to_string(count) + " [ReadGets]");
       next = 0;
     } else if (SGNextField > 0) {
       next = SGNextField;

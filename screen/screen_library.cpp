@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "base/error_codes.h"
 #include "base/str_utils.h"
 #include "platform/files.h"
 #include "screen/sqz_image.h"
@@ -35,12 +36,12 @@ void PopObjLib(const std::uint8_t* lib, std::size_t size, std::string_view name)
   key.resize(kNameLen, ' ');
 
   if (lib == nullptr || size < kLibImagesStart) {
-    SetWindowError(13, "ERROR: Screen library damaged [PopObjLib]");
+    SetWindowError(base::kErrDataInvalid, "ERROR: Screen library damaged [PopObjLib]");
     return;
   }
   const std::size_t count = std::size_t{base::GetLe16(lib + 22)};
   if (count > kLibSlots) {
-    SetWindowError(13, "ERROR: Screen library damaged [PopObjLib]");
+    SetWindowError(base::kErrDataInvalid, "ERROR: Screen library damaged [PopObjLib]");
     return;
   }
   // Binary search for the first entry whose name is greater than the key;
@@ -60,14 +61,14 @@ void PopObjLib(const std::uint8_t* lib, std::size_t size, std::string_view name)
   }
   const std::size_t found = mid - 1;
   if (found < 1 || std::memcmp(key.data(), Entry(lib, found), kNameLen) != 0) {
-    SetWindowError(2, "ERROR: Screen " + key + " not found in linked screen library [PopObjLib]");
+    SetWindowError(base::kErrFileNotFound, "ERROR: Screen " + key + " not found in linked screen library [PopObjLib]");
     return;
   }
   const std::uint8_t* e = Entry(lib, found);
   const std::size_t offset = BcdToLong(e + 8);
   const std::size_t length = base::GetLe32(e + 11);
   if (offset > size || length > size - offset) {
-    SetWindowError(13, "ERROR: Screen " + key + " damaged in linked screen library [PopObjLib]");
+    SetWindowError(base::kErrDataInvalid, "ERROR: Screen " + key + " damaged in linked screen library [PopObjLib]");
     return;
   }
   ShowSqz(lib + offset, length);

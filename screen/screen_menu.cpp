@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "base/key_input.h"
 #include "base/scope_restore.h"
 #include "platform/clock.h"
@@ -246,7 +247,7 @@ void RunScreenMenu(int left, int top, int right, int bottom) {
   if (m.horizontal) FindHorizontal(m);
   else FindVertical(m);
   if (m.items.empty()) {
-    SetWindowError(254, "ERROR: No menu choices found.");
+    SetWindowError(base::kErrInternal, "ERROR: No menu choices found.");
     return;
   }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/error_codes.h"
 #include "base/national.h"
 #include "base/str_utils.h"
 #include "base/video_writes.h"
@@ -180,11 +181,11 @@ void SetBlinkFrom(std::uint8_t value) {
 bool DeliverGetRecords(const std::uint8_t* im, std::size_t size, const ImageInfo& in) {
   if (in.getSize == 0) return true;
   if (in.getSize % kSqzGetRecordSize != 0) {
-    SetWindowError(13, "The SQZ file has the wrong size GET area. Cannot read the GET records.");
+    SetWindowError(base::kErrDataInvalid, "The SQZ file has the wrong size GET area. Cannot read the GET records.");
     return false;
   }
   if (in.getOfs > size || in.getSize > size - in.getOfs) {
-    SetWindowError(13, kBadFormat);
+    SetWindowError(base::kErrDataInvalid, kBadFormat);
     return false;
   }
   for (std::size_t at = in.getOfs; at < in.getOfs + in.getSize; at += kSqzGetRecordSize) {
@@ -219,12 +220,12 @@ void Draw(const std::uint8_t* im, ImageInfo& in) {
   std::size_t used = 0;
   const std::size_t rowWidth = in.mode == 0 ? static_cast<std::size_t>(width) : 0;
   if (!DecodeCells(im + in.dataOfs, in.dataLen, rowWidth, total, cells, used)) {
-    SetWindowError(13, kBadFormat);
+    SetWindowError(base::kErrDataInvalid, kBadFormat);
     return;
   }
   if (in.type == 3 && in.menu && MenusOn) {
     if (in.dataLen - used < 4) {
-      SetWindowError(13, kBadFormat);
+      SetWindowError(base::kErrDataInvalid, kBadFormat);
       return;
     }
     const std::uint8_t* m = im + in.dataOfs + used;
@@ -271,15 +272,15 @@ void Draw(const std::uint8_t* im, ImageInfo& in) {
 void ShowSqz(const std::uint8_t* image, std::size_t size) {
   ImageInfo in;
   if (image == nullptr || size < 2 || image[0] != 'S' || (image[1] != 3 && image[1] != 4)) {
-    SetWindowError(13, kBadFormat);
+    SetWindowError(base::kErrDataInvalid, kBadFormat);
   } else if (!ReadHeader(image, size, in)) {
-    SetWindowError(13, kBadFormat);
+    SetWindowError(base::kErrDataInvalid, kBadFormat);
   } else {
     MenuBarAttr = AttrTable ? static_cast<std::uint8_t>(AttrTable[in.menuBarAttr & 0x7F] | (in.menuBarAttr & 0x80))
                             : in.menuBarAttr;
     if (!SqzNoDisplay) {
       if (in.mode != 0 && FullScreenCells(in.mode) == 0)
-        SetWindowError(static_cast<std::uint16_t>(in.mode), "Unknown Screen Type in SQZ file.");
+        SetWindowError(in.mode, "Unknown Screen Type in SQZ file.");
       else
         Draw(image, in);
     }
@@ -292,7 +293,7 @@ void ShowSqz(const std::uint8_t* image, std::size_t size) {
 bool LoadSqzData(int handle, std::string_view name, std::uint32_t offset, std::uint16_t size, std::string& data) {
   data.clear();
   if (platform::MaxAvail() < size) {
-    SetWindowError(217, "Insufficient Memory  to load SQZ file from " + std::string(name));
+    SetWindowError(base::kErrNoMemory, "Insufficient Memory  to load SQZ file from " + std::string(name));
     return false;
   }
   data.resize(size);
@@ -300,7 +301,7 @@ bool LoadSqzData(int handle, std::string_view name, std::uint32_t offset, std::u
   std::size_t got = 0;
   if (rc == 0) rc = platform::FileRead(handle, data.data(), size, got);
   if (rc != 0 || got < size) {
-    SetWindowError(static_cast<std::uint16_t>(rc), "ERROR reading SQZ file data from " + std::string(name));
+    SetWindowError(rc, "ERROR reading SQZ file data from " + std::string(name));
     data.clear();
     return false;
   }
@@ -314,9 +315,12 @@ void ShowSqzFile(std::string_view name) {
   int handle = -1;
   const int rc = platform::FileOpen(file, platform::OpenMode::Read, handle);
   if (rc != 0) {
-    const char* text = rc == 3 ? " Path not found." : rc == 4 ? " Too many files open." : rc == 5 ? " File access denied."
-                       : rc == 6 ? " Invalid drive specified." : " not found.";
-    SetWindowError(static_cast<std::uint16_t>(rc), shown + text);
+    const char* text = rc == platform::kDosPathNotFound    ? " Path not found."
+                       : rc == platform::kDosTooManyFiles  ? " Too many files open."
+                       : rc == platform::kDosAccessDenied  ? " File access denied."
+                       : rc == platform::kDosInvalidHandle ? " Invalid drive specified."
+                                                           : " not found.";
+    SetWindowError(rc, shown + text);
     return;
   }
   std::string data;
@@ -324,7 +328,7 @@ void ShowSqzFile(std::string_view name) {
   std::size_t got = 0;
   std::uint8_t head[kSqzHeader4Size] = {};
   if (platform::MaxAvail() < kSqzHeader4Size) {
-    SetWindowError(217, "Insufficient Memory  to load SQZ file from " + shown);
+    SetWindowError(base::kErrNoMemory, "Insufficient Memory  to load SQZ file from " + shown);
   } else if (platform::FileSize(handle, fileSize) != 0 || platform::FileRead(handle, head, sizeof head, got) != 0 ||
              got < 2 || (head[1] == 4 && got < kSqzHeader4Size)) {
     // A type-3 window may be shorter than a type-4 header: only what the
@@ -333,7 +337,7 @@ void ShowSqzFile(std::string_view name) {
   } else if (head[0] != 'S' || (head[1] != 3 && head[1] != 4)) {
     SetWindowError(0, "Invalid PLENKO SQZ Format  found in " + shown);
   } else if (fileSize > static_cast<std::int64_t>(kMaxSqzSize)) {
-    SetWindowError(13, "Invalid PLENKO SQZ Format  found in " + shown);
+    SetWindowError(base::kErrDataInvalid, "Invalid PLENKO SQZ Format  found in " + shown);
   } else {
     std::size_t size = static_cast<std::size_t>(fileSize);
     if (head[1] == 4 && !GetRecordHook) size = std::min<std::size_t>(size, std::size_t{base::GetLe16(head + 2)} + base::GetLe16(head + 4));

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/cursor.h"
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/exit_chain.h"
 #include "platform/memory.h"
@@ -94,7 +95,7 @@ void SaveWindowArea(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint
   const std::size_t rows = static_cast<std::size_t>(y2 - y1 + 1);
   const std::size_t size = cols * 2 * rows;
   if (!(size < platform::MaxAvail())) {
-    SetWindowError(217, "Insufficient Memory to Push Window [PushWindow]");
+    SetWindowError(base::kErrNoMemory, "Insufficient Memory to Push Window [PushWindow]");
     return;
   }
   w.Buffer.resize(cols * rows);
@@ -132,7 +133,7 @@ void RestoreWindowArea(WindowSave& w) {
 
 void PushWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
   if (!(platform::MaxAvail() > kWindowSaveBytes)) {
-    SetWindowError(217, "Insufficient Memory [PushWindow]");
+    SetWindowError(base::kErrNoMemory, "Insufficient Memory [PushWindow]");
     return;
   }
   auto* w = new WindowSave;
@@ -150,7 +151,7 @@ void PushWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t 
 
 void PopWindow() {
   if (gStackTop == nullptr) {
-    SetWindowError(218, "Empty Window Stack [PopWindow]");
+    SetWindowError(base::kErrEmptyStack, "Empty Window Stack [PopWindow]");
     return;
   }
   WindowSave* w = gStackTop;
@@ -205,7 +206,7 @@ std::uint8_t WhereXAbs() { return static_cast<std::uint8_t>(platform::WhereX() +
 
 std::uint8_t WhereYAbs() { return static_cast<std::uint8_t>(platform::WhereY() + platform::WindowTop() - 1); }
 
-void SetWindowError(std::uint16_t code, std::string_view text) { base::SetBaseError(code, text); }
+void SetWindowError(int code, std::string_view text) { base::SetBaseError(code, text); }
 
 void ScreenKitInit() {
   // No retrace to wait for and no multitasker buffer: the cells are the video

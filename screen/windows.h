@@ -90,7 +90,7 @@ std::uint8_t WhereXAbs();
 std::uint8_t WhereYAbs();
 
 // The module's error setter: SetBaseError with the same code and text.
-void SetWindowError(std::uint16_t code, std::string_view text);
+void SetWindowError(int code, std::string_view text);
 
 // The module's start-up (once, in the start-up order): video facts, the
 // start-up cursor shape, the keyboard type, and its exit procedure.

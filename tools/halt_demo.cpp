@@ -46,13 +46,13 @@ int main(int argc, char** argv) {
     platform::WriteLn("usage: halt_demo [--wait-first | --wait-after] CODE [MESSAGE]");
     base::EndProgram(1);
   }
-  const long code = std::strtol(argv[arg], nullptr, 10);
+  const int code = static_cast<int>(std::strtol(argv[arg], nullptr, 10));
   const std::string message = arg + 1 < argc ? Unescape(argv[arg + 1]) : "[halt_demo]";
 
   platform::ClrScr();
   platform::WriteLn("halt_demo running");
   if (waitFirst) base::WaitKey("Press a key to raise the error.");
-  base::SetBaseError(static_cast<std::uint16_t>(code), message);
+  base::SetBaseError(code, message);
   // Only a code of 0 comes back here.
   base::EndProgram(0);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/date_math.h"
+#include "base/error_codes.h"
 #include "base/pstring.h"
 #include "engine/navigation.h"
 #include "engine/record_update.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
 
   std::string previous;
   int rc = programs::ReadDateList(previous);
-  if (rc == 2) previous.clear();
+  if (rc == base::kErrFileNotFound) previous.clear();
   else if (rc != 0) programs::DateListFailure("date.lst cannot be read", rc);
   rc = programs::PrepareDateList();
   if (rc != 0) programs::DateListFailure("date.lst cannot be replaced", rc);

@@ -4,6 +4,7 @@
 #include "base/base_support.h"
 #include "base/date_math.h"
 #include "base/direct_video.h"
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/exit_chain.h"
 #include "base/file_exists.h"
@@ -304,7 +305,7 @@ void OpenFiles() {
 }
 
 void CheckCorrupt(std::string_view kind, std::string_view role) {
-  if (base::ErrorCode != 222) return;
+  if (base::ErrorCode != base::kErrCorrupted) return;
   if (kind == "dbf")
     EscBoxAndEnd(std::string(role) + " file is corrupt.  Please restore from backup...Press Esc");
   EscBoxAndEnd(std::string(role) + "index is corrupt.  Please delete and rerun program...Press Esc");

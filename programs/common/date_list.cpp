@@ -78,7 +78,7 @@ void DiscardDateList() {
 void DateListFailure(std::string_view what, int code) {
   DiscardDateList();
   platform::WriteLn();
-  platform::WriteLn(std::string(what) + " (" + std::to_string(code) + ": " + std::string(base::ErrorText(static_cast<std::uint16_t>(code))) + ")");
+  platform::WriteLn(std::string(what) + " (" + std::to_string(code) + ": " + std::string(base::ErrorText(code)) + ")");
   base::EndProgram(code);
 }
 
