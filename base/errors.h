@@ -27,6 +27,28 @@ void SetBaseError(int code, std::string_view text);
 // Returns ErrorMsg and empties it.
 std::string TakeErrorMsg();
 
+// The first error of a run of steps, kept through the steps and clean-ups
+// after it, which may clear the error state or raise errors of their own:
+//   base::FirstError first;
+//   first.Note();     // after each step: takes the error if none is kept yet
+//   ... clean-up ...
+//   first.PutBack();  // the kept error is the error state again (not shown)
+// With no error kept, PutBack leaves the error state as the clean-up left it.
+struct FirstError {
+  std::uint16_t Code = 0;
+  std::string Msg;
+  void Note() {
+    if (Code != 0 || ErrorCode == 0) return;
+    Code = ErrorCode;
+    Msg = ErrorMsg;
+  }
+  void PutBack() const {
+    if (Code == 0) return;
+    ErrorCode = Code;
+    ErrorMsg = Msg;
+  }
+};
+
 // The error display: writes "Program halted." with the code, its text and the
 // message at the top of the screen and ends the program with the code as exit
 // code, after the exit chain. Returns only when ErrorHook is set or ErrorCode

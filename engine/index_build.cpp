@@ -334,13 +334,10 @@ struct GoBack {
   std::int32_t rec;
   explicit GoBack(std::int32_t r) : rec(r) {}
   ~GoBack() {
-    std::uint16_t code = base::ErrorCode;
-    std::string msg = base::ErrorMsg;
+    base::FirstError first;
+    first.Note();
     TableGo(rec);
-    if (code != 0) {
-      base::ErrorCode = code;
-      base::ErrorMsg = msg;
-    }
+    first.PutBack();
   }
 };
 
@@ -448,8 +445,7 @@ void REINDEX() {
     int selected = IndexAreas[base::CurrentArea].SelectedOrder;
     SET_ORDER_TO(1);
     base::ErrorCode = 0;
-    std::uint16_t firstCode = 0;
-    std::string firstMsg;
+    base::FirstError first;
     for (int o = 1; o <= kMaxOrders; ++o) {
       IndexControl* c = OrderControl(o);
       if (!c) continue;
@@ -461,22 +457,13 @@ void REINDEX() {
       if (soundex) name += " SOUNDEX";
       if (descending) name += " DESCENDING";
       MakeIndex(km, name);
-      if (base::ErrorCode != 0 && firstCode == 0) {
-        firstCode = base::ErrorCode;
-        firstMsg = base::ErrorMsg;
-      }
+      first.Note();
       if (!hadCache) name += " NOCACHE";
       SET_INDEX_TO(km, name, o);
-      if (base::ErrorCode != 0 && firstCode == 0) {
-        firstCode = base::ErrorCode;
-        firstMsg = base::ErrorMsg;
-      }
+      first.Note();
     }
     SET_ORDER_TO(selected);
-    if (firstCode != 0) {  // a failed rebuild is not reported as success
-      base::ErrorCode = firstCode;
-      base::ErrorMsg = firstMsg;
-    }
+    first.PutBack();  // a failed rebuild is not reported as success
   });
 }
 

@@ -241,21 +241,14 @@ void CloseIndex(int area, int order) {
 void CloseIndexes() {
   Restore<bool> quiet(base::ShowErrors, false);
   int area = base::CurrentArea;
-  std::uint16_t firstCode = 0;
-  std::string firstMsg;
+  base::FirstError first;
   for (int o = 1; o <= kMaxOrders; ++o) {
     base::ErrorCode = 0;
     IndexEntryVoid([&] { CloseIndex(area, o); });
-    if (base::ErrorCode != 0 && firstCode == 0) {
-      firstCode = base::ErrorCode;
-      firstMsg = base::ErrorMsg;
-    }
+    first.Note();
   }
   if (area >= 1 && area <= kIndexAreas) IndexAreas[area].SelectedOrder = 1;
-  if (firstCode != 0) {  // a failed close is not reported as success
-    base::ErrorCode = firstCode;
-    base::ErrorMsg = firstMsg;
-  }
+  first.PutBack();  // a failed close is not reported as success
 }
 
 }  // namespace engine

@@ -330,16 +330,15 @@ void Pack() {
     // part-way: the current record is read again so that the image never
     // carries old ones (a later Replace would point the record at another
     // note).
-    std::uint16_t memoCode = base::ErrorCode;
-    std::string memoMsg = base::ErrorMsg;
+    base::FirstError memoError;
+    memoError.Note();
     base::ErrorCode = 0;
     if (a.RecNo >= 1 && a.RecNo <= a.Count) {
       GetDbfRecord(a, a.RecNo);
       if (base::ErrorCode == 0) UnpackRecord();
     }
-    if (memoCode != 0) {
-      base::ErrorCode = memoCode;
-      base::ErrorMsg = memoMsg;
+    if (memoError.Code != 0) {
+      memoError.PutBack();
       return;
     }
     if (base::ErrorCode != 0) return;

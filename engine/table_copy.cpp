@@ -170,16 +170,13 @@ void CopyTo(std::string_view name, FilterProc condition) {
     if (condition) holds = condition();
   }
   if (TalkOn) platform::WriteLn();
-  std::uint16_t code = base::ErrorCode;
-  std::string msg = base::ErrorMsg;
+  base::FirstError first;
+  first.Note();
   {
     InCopyArea copyArea;
     CloseArea();
   }
-  if (code != 0 && base::ErrorCode == 0) {
-    base::ErrorCode = code;
-    base::ErrorMsg = msg;
-  }
+  first.PutBack();
 }
 
 std::string Peek(std::uint8_t field, std::int32_t n) {
