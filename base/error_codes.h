@@ -10,8 +10,7 @@ inline constexpr int kErrFileNotFound = platform::kDosFileNotFound;          // 
 inline constexpr int kErrPathNotFound = platform::kDosPathNotFound;          // 3
 inline constexpr int kErrAccessDenied = platform::kDosAccessDenied;          // 5
 inline constexpr int kErrSharingViolation = platform::kDosSharingViolation;  // 32
-inline constexpr int kErrDiskRead = platform::kDosReadFault;                 // 100, also a read past the end
-inline constexpr int kErrDiskWrite = platform::kDosWriteFault;               // 101
+inline constexpr int kErrReadPastEnd = platform::kDosReadPastEnd;            // 100
 
 inline constexpr int kErrDataInvalid = 13;  // a damaged screen file or library
 

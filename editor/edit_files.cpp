@@ -137,7 +137,7 @@ void ReadTextFile(const std::string& name) {
   int code = platform::ReadTextLine(r, line);
   if (code != 0) {
     platform::CloseTextLines(r);
-    if (code != 100) ReadError();
+    if (code != platform::kDosReadPastEnd) ReadError();
     return;
   }
   ShowOnStatusRow("Reading  " + name, 2);
@@ -155,7 +155,7 @@ void ReadTextFile(const std::string& name) {
   bool complete = false, failed = false;
   while (!engine::LinesOutOfMemory && engine::LineCount < engine::MaxLines) {
     code = platform::ReadTextLine(r, line);
-    if (code == 100) {
+    if (code == platform::kDosReadPastEnd) {
       complete = true;
       break;
     }
@@ -168,7 +168,8 @@ void ReadTextFile(const std::string& name) {
     StripTrailing(line);
     PutLine(CurLine, line);
   }
-  if (!complete && !failed && !engine::LinesOutOfMemory) complete = platform::ReadTextLine(r, line) == 100;
+  if (!complete && !failed && !engine::LinesOutOfMemory)
+    complete = platform::ReadTextLine(r, line) == platform::kDosReadPastEnd;
   if (failed) {
     ReadError();
   } else if (!complete) {

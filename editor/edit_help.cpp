@@ -78,7 +78,7 @@ int ReadHelpIndex(const std::string& name, int rows, HelpIndex& index) {
     }
   }
   platform::CloseTextLines(r);
-  if (code != 0 && code != 100) return code;
+  if (code != 0 && code != platform::kDosReadPastEnd) return code;
   index.TextWidth = std::clamp(width, 18, 76);
   index.MenuWidth = std::min(menu + 4, 76);
   return 0;

@@ -319,7 +319,7 @@ std::int32_t EndRec(IndexControl& idx, bool leftward) {
     int rc = platform::FileReadAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf,
                                   static_cast<std::size_t>(idx.NodeSize), got);
     if (rc != 0 || got != static_cast<std::size_t>(idx.NodeSize))
-      IndexError(rc ? rc : base::kErrDiskRead, "Error reading index file: " + idx.Name);
+      IndexError(rc ? rc : base::kErrReadPastEnd, "Error reading index file: " + idx.Name);
     IndexNode node = DecodeNode(buf, idx.KeyLen);
     std::int32_t next = leftward ? node.Left : node.Right;
     if (next <= 0 || next >= idx.FileRecords) return node.RecNo;

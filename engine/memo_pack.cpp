@@ -105,7 +105,7 @@ int CopyBytes(int from, int to, std::int64_t offset, std::int64_t at, std::int64
     std::size_t got = 0;
     std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count, sizeof buf));
     if (int rc = platform::FileRead(from, buf, want, got)) return rc;
-    if (got == 0) return base::kErrDiskRead;
+    if (got == 0) return base::kErrReadPastEnd;
     if (int rc = platform::FileWrite(to, buf, got)) return rc;
     count -= static_cast<std::int64_t>(got);
   }

@@ -75,7 +75,7 @@ struct PackWork {
     std::size_t got = 0;
     rc = platform::FileSeek(a.File, 0);
     if (rc == 0) rc = platform::FileRead(a.File, header.data(), header.size(), got);
-    if (rc == 0 && got < header.size()) rc = base::kErrDiskRead;
+    if (rc == 0 && got < header.size()) rc = base::kErrReadPastEnd;
     if (rc == 0) rc = Put(header.data(), header.size());
     return rc;
   }

@@ -192,7 +192,7 @@ std::string Peek(std::uint8_t field, std::int32_t n) {
   std::string out(len, '\0');
   std::size_t got = 0;
   int rc = platform::FileReadAt(a.File, FieldPos(a, n, field), out.data(), len, got);
-  if (rc == 0 && got < len) rc = base::kErrDiskRead;
+  if (rc == 0 && got < len) rc = base::kErrReadPastEnd;
   out.resize(rc == 0 ? len : 0);
   base::ErrorCode = static_cast<std::uint16_t>(rc);
   return out;

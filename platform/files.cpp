@@ -115,7 +115,7 @@ int ReadAll(int handle, std::int64_t pos, char* p, std::size_t count, std::size_
                         : ::pread(handle, p + got, count - got, static_cast<off_t>(pos + static_cast<std::int64_t>(got)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == EIO ? kDosReadFault : DosErrorFromErrno(errno);
+      return errno == EIO ? kDosReadPastEnd : DosErrorFromErrno(errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);

@@ -20,7 +20,7 @@ constexpr int kDosNotSameDevice = 17;
 constexpr int kDosNoMoreFiles = 18;
 constexpr int kDosSharingViolation = 32;
 constexpr int kDosFileExists = 80;
-constexpr int kDosReadFault = 100;  // also a read past the end
+constexpr int kDosReadPastEnd = 100;  // "Disk read error", also a failed read
 constexpr int kDosWriteFault = 101;
 constexpr int kDosNegativeSeek = 131;
 

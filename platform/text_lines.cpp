@@ -45,7 +45,7 @@ int ReadTextLine(TextLineReader& r, std::string& line, std::size_t maxLength) {
     if (r.pos < r.buffer.size() && r.buffer[r.pos] == '\n') ++r.pos;
     r.skipLf = false;
   }
-  if (r.pos >= r.buffer.size() && !Fill(r, code)) return code != 0 ? code : kDosReadFault;
+  if (r.pos >= r.buffer.size() && !Fill(r, code)) return code != 0 ? code : kDosReadPastEnd;
   for (;;) {
     while (r.pos < r.buffer.size()) {
       char c = r.buffer[r.pos++];

@@ -31,7 +31,7 @@ int ReadDateList(std::string& date) {
   if (rc != 0) return rc;
   rc = platform::ReadTextLine(reader, date, 10);
   platform::CloseTextLines(reader);
-  if (rc == 100) rc = 0;  // an empty file holds no date
+  if (rc == platform::kDosReadPastEnd) rc = 0;  // an empty file holds no date
   return rc;
 }
 
