@@ -175,6 +175,12 @@ void UpperStr437(std::string& s) {
   for (char& c : s) c = UpCaseChar(c);
 }
 
+std::string UpperStr437Copy(std::string_view s) {
+  std::string r(s.substr(0, kMaxStr));
+  UpperStr437(r);
+  return r;
+}
+
 void LowerStr(std::string& s) {
   Cut(s);
   for (char& c : s) c = LowCaseChar(c);

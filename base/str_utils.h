@@ -56,6 +56,7 @@ std::string RTrim(std::string_view s);
 // (81h, 82h, 84h, 86h, 87h, 91h, 94h, A4h) to upper case.
 char UpCaseChar(char ch);
 void UpperStr437(std::string& s);
+std::string UpperStr437Copy(std::string_view s);
 // A..Z and the upper-case letters of those pairs to lower case.
 void LowerStr(std::string& s);
 // UpperStr437, then, when CountryCode is 5, every sharp s (E1h) becomes "SS"

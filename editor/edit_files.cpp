@@ -24,11 +24,6 @@ std::string gDirectoryAtEntry;
 
 const char kEscOnly[] = "\x1b";
 
-std::string Upper(std::string s) {
-  base::UpperStr437(s);
-  return s;
-}
-
 // The part of name after its last directory separator.
 std::string BaseName(const std::string& name) {
   std::size_t slash = name.find_last_of("/\\:");
@@ -253,7 +248,7 @@ void AskFileName(std::string& result, const std::string& defaultName, std::uint8
       continue;
     }
     if (platform::FileExists(answer)) {
-      if (EditMessage("File " + Upper(answer) + " exists. Overwrite [Y/N] ?", "YN\x1b") != 'Y') continue;
+      if (EditMessage("File " + base::UpperStr437Copy(answer) + " exists. Overwrite [Y/N] ?", "YN\x1b") != 'Y') continue;
     }
     result = answer;
     return;
@@ -287,7 +282,7 @@ bool WriteDocument(std::uint8_t kind) {
     DrawStatusLine();
     return false;
   }
-  ShowOnStatusRow("Writing " + Upper(name), 2);
+  ShowOnStatusRow("Writing " + base::UpperStr437Copy(name), 2);
   bool backup = kind != 0 && !Options.NoBackup;
   bool ok = ReplaceFile(name, lines, backup);
   if (ok && kind != 0) {

@@ -55,11 +55,6 @@ Answer AskReplace(const std::string& pattern, std::uint16_t line) {
   }
 }
 
-std::string Upper(std::string s) {
-  base::UpperStr437(s);
-  return s;
-}
-
 }  // namespace
 
 bool IsWordDelimiter(unsigned char c) {
@@ -93,7 +88,7 @@ void FindReplace(std::uint8_t kind, bool repeat) {
     Cut(answer, 79);
     SearchOptions = answer;
   }
-  const std::string options = Upper(SearchOptions);
+  const std::string options = base::UpperStr437Copy(SearchOptions);
   auto has = [&options](char c) { return options.find(c) != std::string::npos; };
   const bool backward = has('B'), count = has('C'), noAsk = has('N'), ignoreCase = has('U'), words = has('W');
   int line = CurLine;
@@ -106,7 +101,7 @@ void FindReplace(std::uint8_t kind, bool repeat) {
   for (char c : options)
     if (c >= '0' && c <= '9') digits.push_back(c);
   if (!digits.empty()) limit = base::ParseInt(digits);
-  const std::string pattern = ignoreCase ? Upper(FindText) : FindText;
+  const std::string pattern = ignoreCase ? base::UpperStr437Copy(FindText) : FindText;
 
   long matches = 0;
   bool quit = false, refused = false;
@@ -117,7 +112,7 @@ void FindReplace(std::uint8_t kind, bool repeat) {
     firstLine = false;
     while (!quit && matches < limit && !pattern.empty()) {
       std::string text = LineText(static_cast<std::uint16_t>(line));
-      std::string seen = ignoreCase ? Upper(text) : text;
+      std::string seen = ignoreCase ? base::UpperStr437Copy(text) : text;
       if (from > seen.size()) break;
       std::size_t at = seen.find(pattern, from);
       if (at == std::string::npos) break;
