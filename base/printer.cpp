@@ -80,6 +80,17 @@ bool SendToPrinter(const std::string& bytes) {
 
 void SetPrinterError(int code, std::string_view text) { SetBaseError(code, text); }
 
+namespace {
+long gFailuresAtJobStart = 0;
+}  // namespace
+
+void BeginPrintJob() { gFailuresAtJobStart = platform::PrinterFailuresNoted(); }
+
+void EndPrintJob() {
+  platform::ClosePrinterPort(PrinterPort);
+  if (platform::PrinterFailuresNoted() > gFailuresAtJobStart) SetPrinterError(kAborted, platform::LastPrinterFailure());
+}
+
 std::uint8_t PrinterStatus(std::uint16_t port) {
   std::uint8_t raw = platform::PrinterPortStatus(port);
   const std::uint8_t ioError = platform::kPrnIoError, paperOut = platform::kPrnPaperOut;

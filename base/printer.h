@@ -67,6 +67,15 @@ void PrinterOutput();
 // The module's error setter, with the contract of SetBaseError.
 void SetPrinterError(int code, std::string_view text);
 
+// A print job whose loss must be known before the program goes on:
+// BeginPrintJob marks its start; EndPrintJob closes the printer port's sink
+// (a spooler's input is closed and the spooler waited for, platform/
+// printer_port.h) and raises 160 with the last failure's text when printing
+// failed since the mark (a spooler that ended early, failed, wrote errors or
+// had to be ended). The failures are still reported when the program ends.
+void BeginPrintJob();
+void EndPrintJob();
+
 // Ready tests for the BIOS port port - 1. LptReady (port 1 to 4, another
 // value counts as 1): selected and not out of paper. PrinterReady (port 1 to
 // 3, another value counts as 1): of the selected and paper-out bits exactly

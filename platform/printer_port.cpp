@@ -42,6 +42,8 @@ struct PortState {
   // Spoolers whose input is closed and that have not ended yet.
   std::vector<Spooler> finishing;
   std::vector<std::string> failures;
+  long failuresNoted = 0;       // every failure ever noted, taken or not
+  std::string lastFailure;
   int spoolerWaitMs = 10000;
 };
 
@@ -79,6 +81,8 @@ std::vector<std::string> SplitOnBlanks(const std::string& s) {
 }
 
 void AddFailure(std::string text) {
+  ++S().failuresNoted;
+  S().lastFailure = text;
   if (S().failures.size() < kMaxFailures) {
     S().failures.push_back(std::move(text));
   } else if (S().failures.size() == kMaxFailures) {
@@ -432,6 +436,13 @@ std::vector<std::string> TakePrinterFailures() {
   out.swap(S().failures);
   return out;
 }
+
+long PrinterFailuresNoted() {
+  ReapFinished();
+  return S().failuresNoted;
+}
+
+std::string LastPrinterFailure() { return S().lastFailure; }
 
 void FinishPrinterSpoolers() {
   for (int i = 0; i < kPrinterPorts; ++i) CloseSink(S().ports[i], false);

@@ -84,6 +84,11 @@ int SpoolerWait();
 
 // The printing failures noted so far (emptied).
 std::vector<std::string> TakePrinterFailures();
+// How many printing failures were noted since the program started (taking
+// them does not lower it), after spoolers that have ended are looked at; and
+// the text of the last one.
+long PrinterFailuresNoted();
+std::string LastPrinterFailure();
 
 // The end of the program, after the terminal is put back (the process module
 // calls it): closes every port, waits for the spoolers as above (a note on

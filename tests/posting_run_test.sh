@@ -75,14 +75,21 @@ check(len(pages) == 1 and [i + 1 for i, l in enumerate(pages[0]) if l] == [62]
       and pages[0][61] == " " * 49 + "0.00".rjust(13) + " " * 2 + "0.00".rjust(13),
       f"empty table: only the totals on row 62: {[l for l in pages[0] if l]}")
 
-# --- The printer: Esc at "Printer Not Ready", and an abort while printing.
+# --- The printer: Esc at "Printer Not Ready", an abort while printing, and
+# a print spooler that takes the whole journal and then fails. /bin/false may
+# end before or after the journal is in its pipe: either way the posting
+# stops with nothing posted.
+fails = os.path.join(work, "takes-all-then-fails.sh")
+with open(fails, "w") as f:
+    f.write("cat > /dev/null\nexit 1\n")
 printer_cases = [
     # (name, LPT1, keys, exit code, text on the last screen)
     ("Esc at printer not ready", os.path.join(work, "no-such-dir", "lpt1"), "\\e", 0, None),
     ("printer not ready waits", os.path.join(work, "no-such-dir", "lpt1"), "", 3,
      "Printer Not Ready!!!!! Press Any Key....."),
-    ("abort while printing", "|/bin/false", "\\e", 3, "Nothing has been posted...Press Esc"),
     ("abort while printing, Esc", "|/bin/false", "\\e\\p\\e", 160, None),
+    ("spooler fails after the journal", "|/bin/sh " + fails, "", 3, "Nothing has been posted...Press Esc"),
+    ("spooler fails after the journal, Esc", "|/bin/sh " + fails, "\\e", 160, None),
 ]
 for name, sink, keys, status, text in printer_cases:
     d = fresh("printer", b"12/31/26\r\n")
@@ -93,6 +100,18 @@ for name, sink, keys, status, text in printer_cases:
     same_files(before, snapshot(d), name)
     if text:
         check(text in screen, f"{name}: the screen says {text!r}")
+
+# --- A print spooler that takes the whole journal: the assets are posted.
+takes = os.path.join(work, "takes-all.sh")
+with open(takes, "w") as f:
+    f.write('cat > "$1"\n')
+d = fresh("spooler", b"12/31/26\r\n")
+rc, _ = run(CALC, d, ["1"], "121526yyy")
+spooled = os.path.join(work, "spooled.prn")
+rc, _ = run(POST, d, ["1"], env={"LPT1": "|/bin/sh " + takes + " " + spooled})
+check(rc == 0, f"spooler: exit code 0 (got {rc})")
+check(os.path.getsize(spooled) > 0 and all(a["CURDEPR"] == 0 for a in table(d, "ASSETS.DBF")),
+      "spooler: the journal reached the spooler and every amount is posted")
 
 finish("posting runs")
 PY

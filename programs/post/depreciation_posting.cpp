@@ -6,8 +6,9 @@
 // 80-column, 66-line pages.
 //
 // The journal is composed and printed first, and the assets are posted only
-// when it has been printed: an abort at the printer (Esc while it waits),
-// like Esc at "Printer Not Ready", ends the program with nothing posted.
+// when it has been printed: an abort at the printer (Esc while it waits), a
+// print spooler that did not take the whole journal, and Esc at "Printer Not
+// Ready" end the program with nothing posted.
 #include <string>
 
 #include "base/errors.h"
@@ -157,7 +158,9 @@ int main(int argc, char** argv) {
   screen::MessageBox("Posting Depreciation.....Please Wait...", kNoWait);
   base::SetPageSize(80, 66);
 
-  // The journal, printed in full before anything is posted.
+  // The journal, printed in full and taken by the printer before anything is
+  // posted.
+  base::BeginPrintJob();
   StartPass();
   engine::GoTop();
   while (!engine::dEOF()) {
@@ -169,6 +172,7 @@ int main(int argc, char** argv) {
   base::AtPrint(50, LineNo + 1, Amount(TotalDebit));
   base::AtPrint(65, LineNo + 1, Amount(TotalCredit));
   PrintChecked(base::EJECT);
+  PrintChecked(base::EndPrintJob);
   programs::EndRunProgress();
 
   // The posting.
