@@ -19,6 +19,7 @@
 #include "screen/screen_library.h"
 #include "screen/sqz_image.h"
 #include "tools/selection_screen.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -96,8 +97,7 @@ class ScreenImages : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessScreen();
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(false);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, kBack);
   }

@@ -7,15 +7,14 @@
 #include "base/errors.h"
 #include "base/national.h"
 #include "platform/clock.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
 class DateMath : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     base::DateFormat = 0;
     base::CenturyOn = false;
   }

@@ -17,6 +17,8 @@
 #include "platform/presenter.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -66,15 +68,10 @@ TEST(ErrorText, GivesTheTableTextAndUndefinedErrorForGaps) {
 class ErrorStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
-    base::ShowErrors = true;
-    base::WaitAfterError = false;
-    base::ErrorHook = nullptr;
+    testsupport::ResetErrors(true);
   }
   void TearDown() override {
-    base::ShowErrors = true;
-    base::ErrorHook = nullptr;
+    testsupport::ResetErrors(true);
   }
 };
 
@@ -151,14 +148,7 @@ void TypeKeysWhenIdle() {
 class ErrorDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/errdisp-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    gDumpPath = dir_ + "/screen.txt";
-  }
-  void TearDown() override {
-    std::remove(gDumpPath.c_str());
-    std::remove(dir_.c_str());
+    gDumpPath = tmp_.Path("screen.txt");
   }
 
   // Runs in the child: a screen full of 'X' in 1Fh, then the error.
@@ -193,7 +183,7 @@ class ErrorDisplayTest : public ::testing::Test {
     return r;
   }
 
-  std::string dir_;
+  testsupport::TempDir tmp_{"errdisp-"};
 };
 
 TEST_F(ErrorDisplayTest, ShowsTheRowsYellowOnBlackAndEndsWithTheCode) {

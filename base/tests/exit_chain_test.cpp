@@ -15,6 +15,7 @@
 #include "base/hooks.h"
 #include "platform/presenter.h"
 #include "platform/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -60,17 +61,12 @@ void ExitAfterBase() {
 class ExitChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/exitchain-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    gLogPath = dir_ + "/log.txt";
+    gLogPath = tmp_.Path("log.txt");
     base::ExitProc = nullptr;
     gBHalts = false;
   }
   void TearDown() override {
     base::ExitProc = nullptr;
-    std::remove(gLogPath.c_str());
-    std::remove(dir_.c_str());
   }
   std::string ReadLog() {
     std::ifstream in(gLogPath);
@@ -89,7 +85,7 @@ class ExitChainTest : public ::testing::Test {
     InitA();
     InitB();
   }
-  std::string dir_;
+  testsupport::TempDir tmp_{"exitchain-"};
 };
 
 TEST_F(ExitChainTest, RunnerCallsTheHeadUntilTheChainIsEmpty) {

@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 TEST(FileExists, FindsFilesWhateverTheirCaseButNotDirectories) {
-  char tmpl[] = "/tmp/fileexistsXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
+  testsupport::TempDir tmp("fileexists");
+  const std::string& dir = tmp.path;
   std::FILE* f = std::fopen((dir + "/Data.DBF").c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
@@ -24,8 +25,6 @@ TEST(FileExists, FindsFilesWhateverTheirCaseButNotDirectories) {
   EXPECT_FALSE(base::FileExists(dir + "/SUB"));
   EXPECT_FALSE(base::FileExists(dir + "/missing.dbf"));
   EXPECT_FALSE(base::FileExists(""));
-
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
 #include "platform/textwin.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ class KeyInputTest : public ::testing::Test {
     base::InputContext = 0;
     base::HelpProc = nullptr;
     base::IdleHook = nullptr;
-    base::ErrorCode = 0;
-    base::ShowErrors = false;
+    testsupport::ResetErrors(false);
     gHelpScans.clear();
   }
   void TearDown() override {

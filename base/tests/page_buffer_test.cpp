@@ -18,6 +18,7 @@
 #include "platform/presenter.h"
 #include "platform/printer_port.h"
 #include "platform/textwin.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ class PageBuffer : public ::testing::Test {
     platform::SimulatePrinterFault(0, platform::PrinterFault::None);
     platform::ClosePrinterPorts();
     base::IdleHook = nullptr;
-    base::ShowErrors = true;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(true);
     testsupport::RemovePrinterSink(sink_);
   }
   std::string Printed() { return testsupport::Printed(sink_); }

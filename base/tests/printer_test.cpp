@@ -21,6 +21,7 @@
 #include "platform/printer_port.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ class PrinterDevice : public ::testing::Test {
     platform::SimulatePrinterFault(0, platform::PrinterFault::None);
     base::PrinterDriverExit();
     base::IdleHook = nullptr;
-    base::ShowErrors = true;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(true);
     base::PrinterOn = false;
     testsupport::RemovePrinterSink(sink_);
   }

@@ -11,28 +11,30 @@
 #include "platform/printer_port.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "tests/support/error_state.h"
 
 namespace testsupport {
 
 bool StartPrinterSink(const char* prefix, PrinterSink& sink) {
-  std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) return false;
-  sink.dir = tmpl;
+  try {
+    sink.tmp = std::make_shared<TempDir>(prefix);
+  } catch (const std::exception&) {
+    return false;
+  }
+  sink.dir = sink.tmp->path;
   sink.file = sink.dir + "/lpt1.out";
   setenv("LPT1", sink.file.c_str(), 1);
   platform::StartPresenter(platform::PresenterKind::Headless);
   platform::ResetTextWindow();
   platform::FlushKeys();
   platform::ClosePrinterPorts();
-  base::ErrorCode = 0;
-  base::ErrorMsg.clear();
-  base::ShowErrors = false;
+  ResetErrors(false);
   return true;
 }
 
-void RemovePrinterSink(const PrinterSink& sink) {
+void RemovePrinterSink(PrinterSink& sink) {
   unsetenv("LPT1");
-  if (!sink.dir.empty()) std::filesystem::remove_all(sink.dir);
+  sink.tmp.reset();
 }
 
 std::string FileBytes(const std::string& path) {

@@ -1,10 +1,14 @@
 // The LPT1 sink of the printer tests: a file in a temporary folder of its own.
 #pragma once
+#include <memory>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace testsupport {
 
 struct PrinterSink {
+  std::shared_ptr<TempDir> tmp;
   std::string dir;   // the temporary folder
   std::string file;  // the sink file in it, named by LPT1
 };
@@ -14,7 +18,7 @@ struct PrinterSink {
 // clear error state with errors not shown. False when no folder can be made.
 bool StartPrinterSink(const char* prefix, PrinterSink& sink);
 // Unsets LPT1 and removes the folder.
-void RemovePrinterSink(const PrinterSink& sink);
+void RemovePrinterSink(PrinterSink& sink);
 // Every byte a file holds ("" when there is none).
 std::string FileBytes(const std::string& path);
 // Closes the ports and gives every byte the sink file holds.

@@ -456,6 +456,8 @@ TEST(FieldErrors, MisuseShowsItsTextOnRow12AndEndsWithCode10) {
     for (int row = 1; row <= 12 && std::getline(in, line); ++row) {
     }
     EXPECT_EQ(line.substr(0, std::strlen(c.text)), c.text);
+    in.close();
+    std::remove(dump.c_str());
   }
 }
 

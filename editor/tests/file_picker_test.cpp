@@ -9,6 +9,7 @@
 
 #include "edit_harness.h"
 #include "editor/file_picker.h"
+#include "tests/support/temp_dir.h"
 
 using namespace edit_test;
 namespace fs = std::filesystem;
@@ -26,18 +27,16 @@ void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
 class FilePickerTest : public ::testing::TestWithParam<PickCase> {
  protected:
-  fs::path dir;
+  testsupport::TempDir tmp{"edpick"};
+  fs::path dir = tmp.path;
   void SetUp() override {
     StartEditor();
-    dir = fs::path("/tmp") / ("edpick" + std::to_string(::getpid()));
-    fs::remove_all(dir);
     fs::create_directories(dir / "Sub");
     fs::create_directories(dir / "docs");
     for (const char* f : {"b.txt", "a.TXT", "c.doc", "My Notes.txt", ".hidden.txt"}) std::ofstream(dir / f) << "x";
   }
   void TearDown() override {
     platform::FlushKeys();
-    fs::remove_all(dir);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "editor/edit_state.h"
 #include "platform/current_dir.h"
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 using namespace edit_test;
 namespace fs = std::filesystem;
@@ -26,14 +27,11 @@ void Put(const fs::path& p, const std::string& bytes) {
 
 class FilesTest : public ::testing::Test {
  protected:
-  fs::path dir;
+  // Short: the editor keeps names of up to 79 characters.
+  testsupport::TempDir tmp{"edf"};
+  fs::path dir = tmp.path;
   void SetUp() override {
     StartEditor();
-    static int serial = 0;
-    // Short: the editor keeps names of up to 79 characters.
-    dir = fs::path("/tmp") / ("edf" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     // A file edit's state, for calling the file routines directly.
     PrepareMemoState({""});
     engine::MemoMode = false;
@@ -44,7 +42,6 @@ class FilesTest : public ::testing::Test {
   void TearDown() override {
     platform::FlushKeys();
     engine::FreeMemoLines(true);
-    fs::remove_all(dir);
   }
   std::string P(const std::string& name) { return (dir / name).string(); }
 };

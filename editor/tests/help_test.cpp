@@ -11,6 +11,7 @@
 #include "editor/edit_help.h"
 #include "editor/edit_state.h"
 #include "platform/current_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace edit_test;
 namespace fs = std::filesystem;
@@ -25,12 +26,11 @@ std::string Topic(const std::string& title, int lines, const std::string& text =
 
 class HelpTest : public ::testing::Test {
  protected:
-  fs::path dir;
+  testsupport::TempDir tmp{"edhelp"};
+  fs::path dir = tmp.path;
   std::string oldPath;
   void SetUp() override {
     StartEditor();
-    dir = fs::path("/tmp") / ("edhelp" + std::to_string(::getpid()));
-    fs::remove_all(dir);
     fs::create_directories(dir / "bin");
     const char* p = std::getenv("PATH");
     oldPath = p ? p : "";
@@ -38,7 +38,6 @@ class HelpTest : public ::testing::Test {
   void TearDown() override {
     setenv("PATH", oldPath.c_str(), 1);
     platform::FlushKeys();
-    fs::remove_all(dir);
     engine::FreeMemoLines(true);
   }
   std::string Write(const std::string& name, const std::string& text) {

@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/video.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ class PickListTest : public ::testing::Test {
     gKeys.clear();
     gAsked = 0;
     editor::PickWin = editor::PickWindowRec{};
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(false);
   }
   void TearDown() override {
     base::IdleHook = nullptr;

@@ -13,6 +13,7 @@
 #include "editor/edit_print.h"
 #include "editor/edit_state.h"
 #include "platform/printer_port.h"
+#include "tests/support/temp_dir.h"
 
 using namespace edit_test;
 namespace fs = std::filesystem;
@@ -45,11 +46,10 @@ std::string Expected(int first, int last, int top, int left, int perPage) {
 
 class PrintTest : public ::testing::Test {
  protected:
-  fs::path sink;
+  testsupport::TempDir tmp{"edprint"};
+  fs::path sink = tmp.Path("lpt1.prn");
   void SetUp() override {
     StartEditor();
-    sink = fs::path("/tmp") / ("edprint" + std::to_string(::getpid()) + ".prn");
-    fs::remove(sink);
     platform::ClosePrinterPorts();
     setenv("LPT1", sink.c_str(), 1);
   }
@@ -58,7 +58,6 @@ class PrintTest : public ::testing::Test {
     platform::ClosePrinterPorts();
     platform::SimulatePrinterFault(0, platform::PrinterFault::None);
     unsetenv("LPT1");
-    fs::remove(sink);
     engine::FreeMemoLines(true);
   }
   std::string Printed() {

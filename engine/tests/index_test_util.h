@@ -24,6 +24,8 @@
 #include "engine/index_orders.h"
 #include "engine/index_search.h"
 #include "platform/memory.h"
+#include "tests/support/error_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace index_test {
 
@@ -218,16 +220,13 @@ inline std::vector<std::int32_t> CheckTree(const FileTree& t, const engine::Inde
 // Each test in its own directory, errors not shown, the module started.
 class IndexFixture : public ::testing::Test {
  protected:
-  std::string dir;
+  testsupport::TempDir tmp{"index-"};
+  std::string dir = tmp.path;
   std::filesystem::path oldCwd;
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "index-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir = templ;
     oldCwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(false);
     base::CurrentArea = 1;
     platform::SetMaxAvail(64u << 20);
     InstallFakeTable();
@@ -237,8 +236,6 @@ class IndexFixture : public ::testing::Test {
   void TearDown() override {
     engine::Index4Exit();
     std::filesystem::current_path(oldCwd);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   std::string Path(const std::string& name) const { return dir + "/" + name; }
   engine::IndexControl* Ctl(int order = 1) { return engine::OrderControl(order); }

@@ -15,7 +15,6 @@
 
 namespace memo_test {
 
-using table_test::MakeTempDir;
 using table_test::ReadBytes;
 using table_test::WriteBytes;
 
@@ -46,17 +45,13 @@ inline void SetTableLines(const std::vector<std::string>& lines) {
 class MemoFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = MakeTempDir();
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     engine::MaxLines = 1024;
     engine::WordWrapOn = false;
   }
   void TearDown() override {
     for (int n = 1; n < static_cast<int>(engine::Areas.size()); ++n) CloseHandMade(static_cast<std::uint8_t>(n));
     engine::FreeMemoLines(true);
-    std::filesystem::remove_all(dir);
   }
 
   // Area n holds table name (in dir) with the memo file contents given.
@@ -82,7 +77,8 @@ class MemoFixture : public ::testing::Test {
   }
   std::string MemoPath(const std::string& name = "NOTES") { return dir + "/" + name + ".DBT"; }
 
-  std::string dir;
+  testsupport::TempDir tmp{"engine-"};
+  std::string dir = tmp.path;
 };
 
 }  // namespace memo_test

@@ -24,15 +24,10 @@
 #include "engine/table_copy.h"
 #include "engine/table_use.h"
 #include "engine/work_area.h"
+#include "tests/support/error_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace table_test {
-
-inline std::string MakeTempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "engine-XXXXXX").string();
-  char* made = mkdtemp(templ.data());
-  EXPECT_NE(made, nullptr);
-  return templ;
-}
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -97,10 +92,8 @@ inline std::string Stored(std::uint8_t field, std::int32_t n) { return engine::P
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = MakeTempDir();
     engine::TableEngineInit();
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(false);
     base::CurrentArea = 1;
     base::DateFormat = 0;
     base::CenturyOn = false;
@@ -124,7 +117,6 @@ class EngineTest : public ::testing::Test {
     base::CurrentArea = 1;
     engine::DeletedOn = false;
     engine::FileOpenMode = platform::OpenMode::ReadWrite;
-    std::filesystem::remove_all(dir);
   }
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 
@@ -162,7 +154,8 @@ class EngineTest : public ::testing::Test {
   }
   std::string Name() { return GetText(engine::FieldAddress(1)); }
 
-  std::string dir;
+  testsupport::TempDir tmp{"engine-"};
+  std::string dir = tmp.path;
 };
 
 }  // namespace table_test

@@ -15,23 +15,17 @@
 #include <set>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace platform {
 namespace {
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/depr-plat-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
   std::string P(const std::string& rel) const { return dir_ + "/" + rel; }
   void Make(const std::string& rel, const std::string& data = "x") { std::ofstream(P(rel)) << data; }
-  std::string dir_;
+  testsupport::TempDir tmp_{"depr-plat-files-"};
+  std::string dir_ = tmp_.path;
 };
 
 TEST_F(Files, ExistingNamesAreFoundWhateverTheirCase) {

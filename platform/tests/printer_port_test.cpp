@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,9 +38,6 @@ void WriteScript(const std::string& path, const std::string& body) {
 class PrinterPort : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/printerportXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     for (const char* v : {"LPT1", "LPT2", "LPT3"}) unsetenv(v);
     platform::ClosePrinterPorts();
   }
@@ -47,12 +45,12 @@ class PrinterPort : public ::testing::Test {
     for (int p = 0; p < platform::kPrinterPorts; ++p) platform::SimulatePrinterFault(p, platform::PrinterFault::None);
     platform::ClosePrinterPorts();
     for (const char* v : {"LPT1", "LPT2", "LPT3"}) unsetenv(v);
-    fs::remove_all(dir_);
   }
   void Send(int port, const std::string& bytes) {
     for (char c : bytes) ASSERT_EQ(platform::PrinterPortWrite(port, static_cast<std::uint8_t>(c)), 0x90);
   }
-  std::string dir_;
+  testsupport::TempDir tmp_{"printerport"};
+  std::string dir_ = tmp_.path;
 };
 
 TEST_F(PrinterPort, FileSinkOpensAtFirstUseAndAppends) {

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
 #include "platform/textwin.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -163,9 +164,8 @@ TEST(Signals, InterruptIgnoredLeavesTheProgramRunningButTermStillEndsIt) {
 }
 
 TEST(Signals, HeldSignalWaitsForTheLastRelease) {
-  char tmpl[] = "/tmp/depr-plat-proc-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  std::string file = std::string(tmpl) + "/table.dbf";
+  testsupport::TempDir tmp("depr-plat-proc-");
+  std::string file = tmp.Path("table.dbf");
   Child c = RunChild([file] {
     SetExitRunner([] { Log("runner\n"); });
     int h = -1;
@@ -187,7 +187,6 @@ TEST(Signals, HeldSignalWaitsForTheLastRelease) {
   std::string data;
   EXPECT_EQ(ReadWholeFile(file, data), 0);
   EXPECT_EQ(data, "abc");
-  ASSERT_EQ(std::system(("rm -rf '" + std::string(tmpl) + "'").c_str()), 0);
 }
 
 TEST(Signals, FileWriteIsASafePoint) {
@@ -205,9 +204,8 @@ TEST(Signals, FileWriteIsASafePoint) {
 // A write past the file-size limit fails as a write fault; the program goes
 // on (the limit's signal would end it halfway through a record).
 TEST(Signals, AWritePastTheFileSizeLimitFailsWith101) {
-  char tmpl[] = "/tmp/depr-xfsz-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string file = std::string(tmpl) + "/big.dat";
+  testsupport::TempDir tmp("depr-xfsz-");
+  const std::string file = tmp.Path("big.dat");
   Child c = RunChild([&file] {
     struct rlimit limit {};
     limit.rlim_cur = limit.rlim_max = 100;
@@ -222,7 +220,6 @@ TEST(Signals, AWritePastTheFileSizeLimitFailsWith101) {
   });
   EXPECT_EQ(c.status, 0);
   EXPECT_EQ(c.log, "0 101\n");
-  ASSERT_EQ(std::system(("rm -rf '" + std::string(tmpl) + "'").c_str()), 0);
 }
 
 TEST(Signals, SleepEndsEarlyOnASignalAndDelayHalts) {
@@ -251,9 +248,8 @@ TEST(KeyScript, HeadlessKeyWaitWithNothingLeftEndsWithStatus3) {
 }
 
 TEST(ScreenDump, LastScreenIsWrittenAtTheEnd) {
-  char tmpl[] = "/tmp/depr-plat-dump-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  std::string dump = std::string(tmpl) + "/screen.txt";
+  testsupport::TempDir tmp("depr-plat-dump-");
+  std::string dump = tmp.Path("screen.txt");
   Child c = RunChild([dump] {
     ::setenv("DEPR_SCREEN_DUMP", dump.c_str(), 1);
     SetExitRunner([] { WriteLn(" written by the exit chain"); });
@@ -270,7 +266,6 @@ TEST(ScreenDump, LastScreenIsWrittenAtTheEnd) {
   EXPECT_EQ(text.substr(0, 16), "Program halted.\n");
   EXPECT_EQ(text.substr(16, 26), " written by the exit chain");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
-  ASSERT_EQ(std::system(("rm -rf '" + std::string(tmpl) + "'").c_str()), 0);
 }
 
 }  // namespace

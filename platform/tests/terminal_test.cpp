@@ -25,6 +25,7 @@
 #include "platform/process.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -129,15 +130,11 @@ class Tmux : public ::testing::Test {
  protected:
   void SetUp() override {
     if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/depr-plat-term-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     socket_ = "depr-plat-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
     if (!socket_.empty()) Shell(Tmux_() + " kill-server 2>/dev/null");
-    if (!dir_.empty()) Shell("rm -rf '" + dir_ + "'");
   }
   std::string Tmux_() const { return "tmux -L '" + socket_ + "' -f /dev/null"; }
 
@@ -179,7 +176,8 @@ class Tmux : public ::testing::Test {
       EXPECT_TRUE(std::regex_search(stty, std::regex(std::string("(^|\\s)") + flag + "(\\s|$)"))) << flag << "\n" << stty;
   }
 
-  std::string dir_, socket_;
+  testsupport::TempDir tmp_{"depr-plat-term-"};
+  std::string dir_ = tmp_.path, socket_;
 };
 
 // Splits tmux "-e" output into text and the SGR colours of every character.

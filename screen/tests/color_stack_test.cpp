@@ -5,15 +5,14 @@
 #include "platform/textwin.h"
 #include "screen/color_stack.h"
 #include "screen/form_settings.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
 class ColorStack : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     screen::SayColor = 0x07;
     screen::GetColor = 0x70;
     screen::InputColor = 0;

@@ -23,6 +23,7 @@
 #include "screen/get_defs.h"
 #include "screen/picture.h"
 #include "screen/read_gets.h"
+#include "tests/support/error_state.h"
 
 namespace forms_test {
 
@@ -64,9 +65,7 @@ class Forms : public ::testing::Test {
   void SetUp() override {
     StartHeadlessScreen();
     platform::FlushKeys();
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     base::CountryCode = 0;
     base::CenturyOn = false;
     screen::SayGet4Init();
@@ -103,8 +102,7 @@ class Forms : public ::testing::Test {
     screen::EscapeOn = false;
     screen::ReadTimeout = 0;
     screen::ExitKeys.reset();
-    base::ShowErrors = true;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(true);
   }
   int tonesBefore = 0;
   void CountTones() { tonesBefore = platform::RecordedTones(); }

@@ -20,6 +20,7 @@
 #include "platform/textwin.h"
 #include "platform/video.h"
 #include "screen/windows.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -83,9 +84,7 @@ class MessageBoxTest : public ::testing::Test {
   void SetUp() override {
     StartHeadlessScreen();
     platform::FlushKeys();
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     base::DbaseCoords = false;
     base::SayColor = 0x07;
     base::InputColor = 0;
@@ -111,8 +110,7 @@ class MessageBoxTest : public ::testing::Test {
     platform::SetMonoDisplay(false);
     platform::SetVideoRows(25);
     base::DbaseCoords = false;
-    base::ErrorCode = 0;
-    base::ShowErrors = true;
+    testsupport::ResetErrors(true);
   }
 };
 

@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/video.h"
 #include "screen/screen_library.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -73,8 +75,7 @@ class ScreenLibrary : public ::testing::Test {
     Clear();
   }
   void TearDown() override {
-    base::ShowErrors = true;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(true);
   }
   static void Clear() {
     base::ErrorCode = 0;
@@ -216,9 +217,9 @@ TEST_F(ScreenLibrary, AnUnsortedDirectoryMissesNamesButNeverFails) {
 }
 
 TEST_F(ScreenLibrary, FreeingASlotClosesItsFileAndEmptiesIt) {
-  const auto path = std::filesystem::temp_directory_path() / "screen-lib-slot.SL";
+  testsupport::TempDir tmp("screen-lib-");
   int h = -1;
-  ASSERT_EQ(platform::FileCreate(path.string(), h), 0);
+  ASSERT_EQ(platform::FileCreate(tmp.Path("slot.SL"), h), 0);
   auto* lib = new screen::DiskScreenLib;
   lib->Header.assign(46, '\0');
   lib->File = h;
@@ -237,7 +238,6 @@ TEST_F(ScreenLibrary, FreeingASlotClosesItsFileAndEmptiesIt) {
   screen::FreeScreenLib(11);
   screen::DiskScreenLibs[0] = nullptr;
   delete half;
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "screen/screen_menu.h"
 #include "screen/sqz_image.h"
 #include "screen/windows.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ class ScreenMenu : public ::testing::Test {
   void SetUp() override {
     StartHeadlessScreen();
     platform::FlushKeys();
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, 0x072E);
     moves.clear();
@@ -73,8 +72,7 @@ class ScreenMenu : public ::testing::Test {
     screen::EnhancedKeyboard = true;
     platform::SetKeyboardFlags(0);
     platform::FlushKeys();
-    base::ShowErrors = true;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(true);
   }
   static void Show(const Bytes& image) { screen::ShowSqz(image.data(), image.size()); }
   static std::uint8_t Attr(int col, int row) { return platform::CellAttr(platform::GetCell(col, row)); }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -18,6 +17,8 @@
 #include "screen/screen_menu.h"
 #include "screen/sqz_image.h"
 #include "screen/windows.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -109,9 +110,7 @@ class SqzImage : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessScreen();
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, kBack);
     platform::SetBlink(true);
@@ -128,8 +127,7 @@ class SqzImage : public ::testing::Test {
     screen::AttrTable = nullptr;
     screen::ScreenAtRow = 255;
     screen::ScreenAtCol = 255;
-    base::ShowErrors = true;
-    base::ErrorCode = 0;
+    testsupport::ResetErrors(true);
   }
   static Cell At(int col, int row) { return platform::GetCell(col, row); }
 };
@@ -472,24 +470,14 @@ TEST_F(SqzImage, DamagedImagesAreRefusedAndDrawNothing) {
 
 class SqzFile : public SqzImage {
  protected:
-  void SetUp() override {
-    SqzImage::SetUp();
-    dir = std::filesystem::temp_directory_path() /
-          ("sqz-file-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    SqzImage::TearDown();
-  }
   void Write(const std::string& name, const Bytes& bytes) {
     int h = -1;
     ASSERT_EQ(platform::FileCreate((dir / name).string(), h), 0);
     ASSERT_EQ(platform::FileWrite(h, bytes.data(), bytes.size()), 0);
     platform::FileClose(h);
   }
-  std::filesystem::path dir;
+  testsupport::TempDir tmp{"sqz-file-"};
+  std::filesystem::path dir = tmp.path;
 };
 
 TEST_F(SqzFile, TheDefaultExtensionIsSqzAndTheNameIsFoundWhateverItsCase) {

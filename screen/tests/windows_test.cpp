@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "tests/support/error_state.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ class WindowsTest : public ::testing::Test {
   void SetUp() override {
     StartHeadlessScreen();
     DrainStack();
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     platform::SetMaxAvail(platform::kDefaultMaxAvail);
     screen::ScreenAtRow = 255;
     screen::ScreenAtCol = 255;

@@ -16,6 +16,7 @@
 #include "programs/common/table_layouts.h"
 
 #include "programs/common/tests/depreciation_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -482,9 +483,8 @@ TEST_F(CalcAsset, UnitsOfProductionRepeatedThroughTheTableGivesTheSameAmount) {
   // 10,000.00 over 30,000 units: the table stores the rate as 0.333333, so
   // 29,000 units give 9,666.66 (not 9,666.67 from the unrounded rate), on the
   // first calculation and on the repeat that reads the stored record back.
-  const std::string dir = (std::filesystem::temp_directory_path() / "depr-units-XXXXXX").string();
-  std::string made = dir;
-  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  testsupport::TempDir tmp("depr-units-");
+  const std::string& made = tmp.path;
   engine::TableEngineInit();
   base::CurrentArea = 1;
   programs::CreateLayoutTable(made + "/ASSETS.DBF", programs::kAssetFields);
@@ -510,7 +510,6 @@ TEST_F(CalcAsset, UnitsOfProductionRepeatedThroughTheTableGivesTheSameAmount) {
   ASSERT_TRUE(Calc(a, m, "12/31/93", "04/30/93"));
   EXPECT_EQ(static_cast<double>(a.CurrentDepr), first);
   engine::CloseDatabases();
-  std::filesystem::remove_all(made);
 }
 
 TEST_F(CalcAsset, LivesAndPeriodsBeyondTheirFieldsAreSkipped) {

@@ -24,6 +24,7 @@
 #include "platform/presenter.h"
 #include "programs/common/asset_depreciation.h"
 #include "programs/common/company_startup.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -88,16 +89,16 @@ std::string Slurp(const fs::path& p) {
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("startup_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
     std::string cmd = std::string(DEPR_BINARY_DIR) + "/tools/make_company " + dir_.string() + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
+  // A test that starts over calls TearDown and SetUp: a new company.
   void TearDown() override {
     fs::remove_all(dir_);
     fs::remove(Dump());
   }
-  fs::path Dump() const { return dir_.string() + ".screen"; }
+  // The company's directory, and the screen dump beside it.
+  fs::path Dump() const { return tmp_.Path("startup.screen"); }
 
   // Runs the start-up of kind with the argument (nullptr: none) in a child,
   // with the keys given; after a start-up that gets through, check runs and
@@ -116,7 +117,8 @@ class StartUp : public ::testing::Test {
     if (kind == ProgramKind::Report) programs::OpenFiles();
     base::EndProgram(check && check() ? 42 : 1);
   }
-  fs::path dir_;
+  testsupport::TempDir tmp_{"startup_"};
+  fs::path dir_ = tmp_.Path("company");
 };
 
 // Area n holds the table named (upper-cased file name) with an open index.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "programs/common/date_list.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -16,16 +17,12 @@ class DateListFile : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("date_list_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
     programs::DiscardDateList();
     std::filesystem::current_path(old_);
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir_);
   }
   static void Write(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
@@ -41,7 +38,8 @@ class DateListFile : public ::testing::Test {
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(".")) ++n;
     return n;
   }
-  std::filesystem::path old_, dir_;
+  testsupport::TempDir tmp_{"date_list_"};
+  std::filesystem::path old_, dir_ = tmp_.path;
 };
 
 TEST_F(DateListFile, FirstLineWithAnyLineEnd) {

@@ -10,6 +10,7 @@
 #include "base/national.h"
 #include "programs/common/asset_depreciation.h"
 #include "programs/common/records.h"
+#include "tests/support/error_state.h"
 
 namespace deprtest {
 
@@ -102,9 +103,7 @@ inline std::string MonthEndOf(int year, int month) {
 class DepreciationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ShowErrors = false;
-    base::ErrorCode = 0;
-    base::ErrorMsg.clear();
+    testsupport::ResetErrors(false);
     base::DateFormat = 0;
     base::CenturyOn = false;
   }
