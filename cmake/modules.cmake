@@ -16,7 +16,8 @@ function(depr_library name)
 endfunction()
 
 # depr_tests(lib dir): one test program per dir/*_test.cpp, linked with lib.
-# Files named tests/support_*.cpp are linked into every test of the dir.
+# Files named tests/support_*.cpp are linked into every test of the dir. The
+# main comes from tests/support (the tests, or a child mode).
 function(depr_tests lib dir)
   if(DEPR_FUZZ)
     return()  # the fuzz build makes only the fuzz targets' libraries
@@ -27,7 +28,7 @@ function(depr_tests lib dir)
     get_filename_component(tname ${t} NAME_WE)
     set(target ${lib}_${tname})
     add_executable(${target} ${t} ${support})
-    target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${lib} test_main)
     target_compile_definitions(${target} PRIVATE
       DEPR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       DEPR_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -1,8 +1,8 @@
 // A program killed (SIGKILL) in the middle of a run of appends leaves a table
 // that counts every record it appended and reads each of them back whole.
-// The test runs itself as the appending child (AppendChild, which does
-// nothing unless DEPR_APPEND_CHILD_DIR is set) and kills it once it has
-// appended a few hundred records.
+// The test runs itself as the appending child (the child mode
+// AppendUntilKilled, in the directory DEPR_APPEND_CHILD_DIR names) and kills
+// it once it has appended a few hundred records.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/tests/table_test_util.h"
+#include "tests/support/child_mode.h"
 
 namespace {
 
@@ -23,28 +24,31 @@ std::string Label(std::int32_t n) { return "rec" + std::to_string(n); }
 
 class AppendKillTest : public EngineTest {};
 
-TEST_F(AppendKillTest, AppendChild) {
+// Appends records to DEPR_APPEND_CHILD_DIR/run.dbf until it is killed; says
+// "ready" in a file there after kReady of them. 1 when anything fails.
+DEPR_CHILD_MODE(AppendUntilKilled) {
   const char* where = std::getenv("DEPR_APPEND_CHILD_DIR");
-  if (where == nullptr) GTEST_SKIP() << "runs only as the child of KilledAppendsAreAllCounted";
+  if (where == nullptr) return 1;
+  StartEngine();
   std::string table = std::string(where) + "/run.dbf";
-  ASSERT_TRUE(Create(table, Fields({{"LABEL", 'C', 10, 0}, {"AMOUNT", 'N', 12, 2}, {"NUM", 'N', 8, 0}})));
+  if (!Create(table, Fields({{"LABEL", 'C', 10, 0}, {"AMOUNT", 'N', 12, 2}, {"NUM", 'N', 8, 0}}))) return 1;
   engine::USE(table, nullptr, 0);
-  ASSERT_EQ(base::ErrorCode, 0);
+  if (base::ErrorCode != 0) return 1;
   for (std::int32_t n = 1; n <= kMaxRecords; ++n) {
     SetText(engine::FieldAddress(1), Label(n));
     SetReal(engine::FieldAddress(2), n + 0.25);
     SetInt(engine::FieldAddress(3), n);
     engine::Append();
-    ASSERT_EQ(base::ErrorCode, 0);
+    if (base::ErrorCode != 0) return 1;
     if (n == kReady) std::ofstream(std::string(where) + "/ready") << "ready\n";
   }
+  return 0;
 }
 
 TEST_F(AppendKillTest, KilledAppendsAreAllCounted) {
-  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string script = Path("run.sh");
-  std::ofstream(script) << "DEPR_APPEND_CHILD_DIR='" << dir << "' '" << exe
-                        << "' --gtest_filter=AppendKillTest.AppendChild > '" << dir << "/child.log' 2>&1 &\n"
+  std::ofstream(script) << testsupport::ChildModeCommand("AppendUntilKilled", {{"DEPR_APPEND_CHILD_DIR", dir}})
+                        << " > '" << dir << "/child.log' 2>&1 &\n"
                         << "pid=$!\n"
                         << "while [ ! -e '" << dir << "/ready' ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done\n"
                         << "kill -9 $pid 2>/dev/null\n"

@@ -6,6 +6,7 @@
 
 #include "engine/index_init.h"
 #include "engine/tests/index_test_util.h"
+#include "tests/support/child_mode.h"
 
 using namespace index_test;
 
@@ -35,10 +36,11 @@ void StopMidBuild() {
   for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-// Run only as the child of the test below.
-TEST(IndexKillChild, BuildUntilKilled) {
+// The child of the tests below: builds BIG.IND in INDEX_KILL_DIR until it is
+// killed; 1 when the build is not stopped.
+DEPR_CHILD_MODE(BuildUntilKilled) {
   const char* where = std::getenv("INDEX_KILL_DIR");
-  if (!where) GTEST_SKIP() << "runs only as the child of the kill test";
+  if (!where) return 1;
   std::filesystem::current_path(where);
   base::ShowErrors = false;
   platform::SetMaxAvail(64u << 20);
@@ -47,16 +49,16 @@ TEST(IndexKillChild, BuildUntilKilled) {
   FillBig();
   base::ProgressHook = StopMidBuild;
   engine::MakeIndex(FakeKey, "BIG");
-  ADD_FAILURE() << "the build was not stopped";
+  std::fprintf(stderr, "the build was not stopped\n");
+  return 1;
 }
 
 class IndexKill : public IndexFixture {
  protected:
   void KillChildMidBuild() {
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::filesystem::remove(Path("building"));
-    std::string cmd = "INDEX_KILL_DIR='" + dir + "' '" + self +
-                      "' --gtest_filter=IndexKillChild.BuildUntilKilled >/dev/null 2>&1 & pid=$!; "
+    std::string cmd = testsupport::ChildModeCommand("BuildUntilKilled", {{"INDEX_KILL_DIR", dir}}) +
+                      " >/dev/null 2>&1 & pid=$!; "
                       "while [ ! -f '" + Path("building") + "' ] && kill -0 $pid 2>/dev/null; do sleep 0.02; done; "
                       "kill -9 $pid; wait $pid; exit 0";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

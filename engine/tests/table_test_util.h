@@ -89,23 +89,27 @@ inline double GetReal(const void* p) {
 // Field text of record n of the current table as stored.
 inline std::string Stored(std::uint8_t field, std::int32_t n) { return engine::Peek(field, n); }
 
+// The engine started as every test of it starts: errors not shown, area 1,
+// the settings at their plain values, no index or memo module.
+inline void StartEngine() {
+  engine::TableEngineInit();
+  testsupport::ResetErrors(false);
+  base::CurrentArea = 1;
+  base::DateFormat = 0;
+  base::CenturyOn = false;
+  engine::DeletedOn = false;
+  engine::TalkOn = false;
+  engine::FlushOn = false;
+  engine::SafetyOn = false;
+  engine::RecountOnOpen = false;
+  engine::FileOpenMode = platform::OpenMode::ReadWrite;
+  base::IndexUnitPresent = false;
+  base::IndexHooks = base::IndexHooksTable();
+}
+
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::TableEngineInit();
-    testsupport::ResetErrors(false);
-    base::CurrentArea = 1;
-    base::DateFormat = 0;
-    base::CenturyOn = false;
-    engine::DeletedOn = false;
-    engine::TalkOn = false;
-    engine::FlushOn = false;
-    engine::SafetyOn = false;
-    engine::RecountOnOpen = false;
-    engine::FileOpenMode = platform::OpenMode::ReadWrite;
-    base::IndexUnitPresent = false;
-    base::IndexHooks = base::IndexHooksTable();
-  }
+  void SetUp() override { StartEngine(); }
   void TearDown() override {
     base::IndexUnitPresent = false;
     base::IndexHooks = base::IndexHooksTable();

@@ -1,16 +1,15 @@
 // Ticks, "today", the speaker in headless runs, the memory setting.
 #include "platform/clock.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/memory.h"
 #include "platform/presenter.h"
+#include "tests/support/child_mode.h"
 
 namespace platform {
 namespace {
@@ -46,27 +45,17 @@ TEST(Clock, TodayCanBeSetAndCleared) {
   EXPECT_LT(d.hundredths, 100);
 }
 
-// Run in a fresh process of this program (below) with DEPR_TODAY set.
-TEST(Clock, DISABLED_TodayFromTheEnvironmentChild) {
+// Run in a fresh process of this program (below) with DEPR_TODAY set: 0
+// when today is Saturday 2005-01-15.
+DEPR_CHILD_MODE(TodayFromTheEnvironment) {
   DateTime d = Now();
-  EXPECT_EQ(d.year, 2005);
-  EXPECT_EQ(d.month, 1);
-  EXPECT_EQ(d.day, 15);
-  EXPECT_EQ(d.dayOfWeek, 6);
+  if (d.year == 2005 && d.month == 1 && d.day == 15 && d.dayOfWeek == 6) return 0;
+  std::fprintf(stderr, "today %d-%d-%d, day of the week %d\n", d.year, d.month, d.day, d.dayOfWeek);
+  return 1;
 }
 
 TEST(Clock, TodayComesFromTheEnvironment) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv("DEPR_TODAY", "2005-01-15", 1);
-    ::execl("/proc/self/exe", "clock_test", "--gtest_also_run_disabled_tests",
-            "--gtest_filter=Clock.DISABLED_TodayFromTheEnvironmentChild", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 0);
+  EXPECT_EQ(testsupport::RunChildMode("TodayFromTheEnvironment", {{"DEPR_TODAY", "2005-01-15"}}), 0);
 }
 
 TEST(Sound, HeadlessRunsRecordTones) {

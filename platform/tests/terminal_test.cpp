@@ -1,7 +1,7 @@
 // The terminal presenter and the terminal keyboard in a real terminal (tmux):
 // glyphs, colours, raw keys, a small terminal, and the terminal restore on a
-// signal. The test program runs itself in the terminal as a helper (chosen by
-// DEPR_TEST_HELPER).
+// signal. The test program runs itself in the terminal as one of its child
+// modes (glyphs, keys, wait).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +26,7 @@
 #include "platform/textwin.h"
 #include "platform/video.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/child_mode.h"
 
 namespace platform {
 namespace {
@@ -93,12 +94,9 @@ void ExitRunner() { AppendOut("runner\n"); }
   for (;;) ReadKeyWord();
 }
 
-struct HelperStarter {
-  HelperStarter() {
-    const char* mode = std::getenv("DEPR_TEST_HELPER");
-    if (mode != nullptr && *mode != '\0') RunHelper(mode);
-  }
-} g_helperStarter;
+DEPR_CHILD_MODE(glyphs) { RunHelper("glyphs"); }
+DEPR_CHILD_MODE(keys) { RunHelper("keys"); }
+DEPR_CHILD_MODE(wait) { RunHelper("wait"); }
 
 std::string Shell(const std::string& cmd) {
   std::string out;
@@ -118,13 +116,6 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-std::string SelfExe() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  return std::string(buf, static_cast<std::size_t>(n));
-}
-
 // A tmux server of its own, killed at the end.
 class Tmux : public ::testing::Test {
  protected:
@@ -142,9 +133,9 @@ class Tmux : public ::testing::Test {
   // writes its exit status and the terminal modes into files.
   void Start(const std::string& mode, int cols, int rows, const std::string& term) {
     std::string script = dir_ + "/run.sh";
-    std::ofstream(script) << "env -u DEPR_HEADLESS -u DEPR_KEYS -u DEPR_KEYS_FILE -u LANG -u LC_ALL -u LC_CTYPE"
-                          << " DEPR_TEST_HELPER=" << mode << " DEPR_TEST_OUT='" << dir_ << "/out' '" << SelfExe()
-                          << "'\necho $? > '" << dir_ << "/status'\nstty -a > '" << dir_ << "/stty'\n";
+    std::ofstream(script) << "env -u DEPR_HEADLESS -u DEPR_KEYS -u DEPR_KEYS_FILE -u LANG -u LC_ALL -u LC_CTYPE "
+                          << testsupport::ChildModeCommand(mode, {{"DEPR_TEST_OUT", dir_ + "/out"}})
+                          << "\necho $? > '" << dir_ << "/status'\nstty -a > '" << dir_ << "/stty'\n";
     std::string cmd = Tmux_() + " start-server \\; set -g default-terminal " + term +
                       " \\; set -g remain-on-exit on \\; new-session -d -s t -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
                       " \"sh '" + script + "'\"";

@@ -1,17 +1,16 @@
 // The video buffer: clipping, linear runs, rows, the code-page-437 table.
 #include "platform/video.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <set>
 #include <vector>
 
 #include "platform/presenter.h"
+#include "tests/support/child_mode.h"
 
 namespace platform {
 namespace {
@@ -77,10 +76,12 @@ TEST_F(Video, ScreenTextAndRowBytesReadTheBufferBack) {
   EXPECT_EQ(row[79], ' ');
 }
 
-// Run in a fresh process of this program (below) with DEPR_MONO=1.
-TEST(Adapter, DISABLED_MonochromeChild) {
-  EXPECT_TRUE(MonoDisplay());
-  EXPECT_EQ(CursorShape(), 0x0C0D);
+// Run in a fresh process of this program (below) with DEPR_MONO=1: 0 when
+// the display is monochrome with its own cursor.
+DEPR_CHILD_MODE(MonochromeAdapter) {
+  if (MonoDisplay() && CursorShape() == 0x0C0D) return 0;
+  std::fprintf(stderr, "monochrome %d, cursor %04X\n", MonoDisplay() ? 1 : 0, CursorShape());
+  return 1;
 }
 
 TEST(Adapter, ColourByDefaultMonochromeFromTheEnvironment) {
@@ -89,17 +90,7 @@ TEST(Adapter, ColourByDefaultMonochromeFromTheEnvironment) {
     EXPECT_EQ(CursorShape(), 0x0607);
   }
   EXPECT_TRUE(BlinkOn());
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv("DEPR_MONO", "1", 1);
-    ::execl("/proc/self/exe", "video_test", "--gtest_also_run_disabled_tests",
-            "--gtest_filter=Adapter.DISABLED_MonochromeChild", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 0);
+  EXPECT_EQ(testsupport::RunChildMode("MonochromeAdapter", {{"DEPR_MONO", "1"}}), 0);
 }
 
 TEST(Cp437, All256CodesAreDistinctPrintableGlyphs) {
