@@ -45,6 +45,7 @@ struct HandleState {
   bool hasBlock = false;
   std::int64_t blockStart = 0;
   std::vector<char> block;  // the bytes the file held there (short at its end)
+  std::string name;         // the last part of the path it was opened with
 };
 std::vector<HandleState> g_handles;  // by handle
 int g_blocks = 0;                    // handles holding a block
@@ -69,6 +70,33 @@ void ForgetHandle(int handle) {
   HandleState& h = g_handles[static_cast<std::size_t>(handle)];
   DropBlock(h);
   h = HandleState{};
+}
+
+// The test's simulated fault (SimulateFileFault).
+struct FileFault {
+  bool on = false;
+  std::string name;
+  FileAccess access = FileAccess::Write;
+  int fromCall = 1;
+  int code = 0;
+  int calls = 0;
+};
+FileFault g_fault;
+
+// A new handle of the file at path: remembered with its name.
+int Opened(int fd, const std::string& path) {
+  ForgetHandle(fd);
+  std::size_t slash = path.rfind('/');
+  StateOf(fd)->name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return fd;
+}
+
+// The fault's code for this call on handle, or 0.
+int SimulatedFault(int handle, FileAccess access) {
+  if (!g_fault.on || access != g_fault.access) return 0;
+  if (handle < 0 || static_cast<std::size_t>(handle) >= g_handles.size()) return 0;
+  if (!MatchesDosWildcard(g_fault.name, g_handles[static_cast<std::size_t>(handle)].name)) return 0;
+  return ++g_fault.calls >= g_fault.fromCall ? g_fault.code : 0;
 }
 
 bool IdentityOf(int handle, HandleState& h) {
@@ -312,8 +340,7 @@ int FileOpen(const std::string& name, OpenMode mode, int& handle) {
     ::close(fd);
     return kDosAccessDenied;
   }
-  ForgetHandle(fd);
-  handle = fd;
+  handle = Opened(fd, path);
   return 0;
 }
 
@@ -324,8 +351,7 @@ int FileCreate(const std::string& name, int& handle) {
   do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return OpenError(errno, path);
-  ForgetHandle(fd);
-  handle = fd;
+  handle = Opened(fd, path);
   return 0;
 }
 
@@ -336,8 +362,7 @@ int FileCreateNew(const std::string& name, int& handle) {
   do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno == EEXIST ? kDosAccessDenied : OpenError(errno, path);
-  ForgetHandle(fd);
-  handle = fd;
+  handle = Opened(fd, path);
   return 0;
 }
 
@@ -351,6 +376,7 @@ int FileClose(int handle) {
 int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
   got = 0;
   if (handle < 0) return kDosInvalidHandle;
+  if (int fault = SimulatedFault(handle, FileAccess::Read)) return fault;
   CountOperation();
   return ReadAll(handle, -1, static_cast<char*>(buf), count, got);
 }
@@ -358,6 +384,7 @@ int FileRead(int handle, void* buf, std::size_t count, std::size_t& got) {
 int FileWrite(int handle, const void* buf, std::size_t count) {
   if (handle < 0) return kDosInvalidHandle;
   FileChangeProbe();
+  if (int fault = SimulatedFault(handle, FileAccess::Write)) return fault;
   CountOperation();
   int result = WriteAll(handle, -1, static_cast<const char*>(buf), count);
   AfterWrite(handle, -1, buf, count, false);
@@ -366,18 +393,28 @@ int FileWrite(int handle, const void* buf, std::size_t count) {
   return result;
 }
 
+namespace {
+
+int ReadAt(int handle, std::int64_t pos, void* buf, std::size_t count, std::size_t& got) {
+  CountOperation();
+  return ReadAll(handle, pos, static_cast<char*>(buf), count, got);
+}
+
+}  // namespace
+
 int FileReadAt(int handle, std::int64_t pos, void* buf, std::size_t count, std::size_t& got) {
   got = 0;
   if (handle < 0) return kDosInvalidHandle;
   if (pos < 0) return kDosNegativeSeek;
-  CountOperation();
-  return ReadAll(handle, pos, static_cast<char*>(buf), count, got);
+  if (int fault = SimulatedFault(handle, FileAccess::Read)) return fault;
+  return ReadAt(handle, pos, buf, count, got);
 }
 
 int FileWriteAt(int handle, std::int64_t pos, const void* buf, std::size_t count) {
   if (handle < 0) return kDosInvalidHandle;
   if (pos < 0) return kDosNegativeSeek;
   FileChangeProbe();
+  if (int fault = SimulatedFault(handle, FileAccess::Write)) return fault;
   CountOperation();
   int result = WriteAll(handle, pos, static_cast<const char*>(buf), count);
   AfterWrite(handle, pos, buf, count, result == 0);
@@ -390,6 +427,7 @@ int FileReadAhead(int handle, std::int64_t pos, void* buf, std::size_t count, st
   got = 0;
   if (handle < 0) return kDosInvalidHandle;
   if (pos < 0) return kDosNegativeSeek;
+  if (int fault = SimulatedFault(handle, FileAccess::Read)) return fault;
   HandleState& h = *StateOf(handle);
   auto end = pos + static_cast<std::int64_t>(count);
   auto inBlock = [&] {
@@ -418,7 +456,7 @@ int FileReadAhead(int handle, std::int64_t pos, void* buf, std::size_t count, st
     std::memcpy(buf, h.block.data() + (pos - h.blockStart), count);
     return 0;
   }
-  return FileReadAt(handle, pos, buf, count, got);
+  return ReadAt(handle, pos, buf, count, got);
 }
 
 int FileSeek(int handle, std::int64_t pos) {
@@ -451,6 +489,7 @@ int FileTruncate(int handle, std::int64_t size) {
   if (size < 0) return kDosNegativeSeek;
   int rc = 0;
   FileChangeProbe();
+  if (int fault = SimulatedFault(handle, FileAccess::Write)) return fault;
   if (::ftruncate(handle, static_cast<off_t>(size)) != 0)
     rc = errno == EBADF ? WriteRefused(handle) : errno == EINVAL ? kDosAccessDenied : kDosWriteFault;
   AfterWrite(handle, -1, nullptr, 1, false);
@@ -566,8 +605,7 @@ int CreateTagged(const std::string& dir, const std::string& stem, const std::str
     std::string path = dir + stem + "-" + tag + ext;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      ForgetHandle(fd);
-      handle = fd;
+      handle = Opened(fd, path);
       name = path;
       return 0;
     }
@@ -679,6 +717,14 @@ int FindNext(SearchRec& rec) {
 }
 
 std::uint64_t FileOperations() { return g_fileOperations; }
+
+void SimulateFileFault(const std::string& name, FileAccess access, int fromCall, int code) {
+  g_fault = FileFault{true, name, access, fromCall, code, 0};
+}
+
+void ClearFileFault() { g_fault = FileFault{}; }
+
+int FileFaultCalls() { return g_fault.calls; }
 
 int ReadWholeFile(const std::string& name, std::string& data) {
   data.clear();

@@ -159,4 +159,19 @@ std::uint64_t FileOperations();
 // what a crash there leaves.
 extern void (*BeforeFileChange)();
 
+// Simulated file faults for tests; one at a time, it stays until changed.
+// While one is set, the reads (FileRead, FileReadAt, FileReadAhead) or the
+// writes (FileWrite, FileWriteAt, FileTruncate) of every open file whose
+// name matches `name` fail with `code`, from the `fromCall`-th such call on
+// (counted from when the fault was set; 1 is the first), and leave the file
+// untouched. The name is matched against the last part of the path the file
+// was opened or created with, ignoring case, with DOS wildcards ("*.$$$"
+// matches every work file). Clear with ClearFileFault; FileFaultCalls tells
+// how many matching calls came since the fault was set (failed or not), so
+// that a test can run every step of an operation once.
+enum class FileAccess { Read, Write };
+void SimulateFileFault(const std::string& name, FileAccess access, int fromCall, int code);
+void ClearFileFault();
+int FileFaultCalls();
+
 }  // namespace platform

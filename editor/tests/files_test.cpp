@@ -232,6 +232,40 @@ TEST_F(FilesTest, AFileLongerThanTheLineLimitStopsThereWithTheMessage) {
   EXPECT_FALSE(platform::KeyAvailable());  // the message took its key
 }
 
+// The new file's writes fail from the k-th line on, for every k up to the
+// last: the save fails and keeps the document, the old file and its backup,
+// and leaves no new file behind.
+TEST_F(FilesTest, ASaveWhoseWritesFailKeepsTheDocumentTheOldFileAndTheBackup) {
+  Put(P("doc.txt"), "one\ntwo\nthree\n");
+  Put(P("doc.BAK"), "older\n");
+  editor::LoadFile(P("doc.txt"));
+  editor::PutLine(1, "changed");
+  const std::vector<std::string> document = Lines();
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("writes fail from write " + std::to_string(k));
+    editor::Modified = true;
+    platform::SimulateFileFault("doc-*.$$$", platform::FileAccess::Write, k, 101);
+    platform::PushKeyScript("\\e");  // closes the failure's message, if one asks
+    const bool saved = editor::WriteDocument(2);
+    const int writes = platform::FileFaultCalls();
+    platform::ClearFileFault();
+    platform::FlushKeys();
+    if (writes < k) {  // no write failed: saved
+      EXPECT_GT(k, 1);
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(FileBytes(P("doc.txt")), "changed\r\ntwo\r\nthree\r\n");
+      EXPECT_EQ(FileBytes(P("doc.BAK")), "one\ntwo\nthree\n");
+      break;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(editor::Modified);
+    EXPECT_EQ(Lines(), document);
+    EXPECT_EQ(FileBytes(P("doc.txt")), "one\ntwo\nthree\n");
+    EXPECT_EQ(FileBytes(P("doc.BAK")), "older\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  }
+}
+
 // Through the keys of a file edit.
 std::vector<std::string> gCaptured;
 std::string gCwdDuringEdit;

@@ -3,11 +3,11 @@
 // walk passed on as the index module's own, appends whose insert is cut off,
 // builds that fail, and option words inside a path.
 #include <csignal>
-#include <sys/resource.h>
 
 #include "base/byte_order.h"
 #include "base/exit_chain.h"
 #include "engine/tests/index_engine_fixture.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace {
@@ -30,25 +30,6 @@ std::string KeyOf(int i) {
 void PutLE32(std::string& b, std::size_t at, std::int32_t v) {
   base::PutLeInt32(reinterpret_cast<std::uint8_t*>(&b[at]), v);
 }
-
-// Lowers the size any file of this process may grow to (a full disk for
-// the writes beyond it); put back when it goes out of scope. No test result
-// is reported while it holds (the test's own output may be a file).
-struct FileSizeLimit {
-  rlimit saved{};
-  void (*savedHandler)(int) = nullptr;
-  explicit FileSizeLimit(std::int64_t bytes) {
-    savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit low = saved;
-    low.rlim_cur = static_cast<rlim_t>(bytes);
-    setrlimit(RLIMIT_FSIZE, &low);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedHandler);
-  }
-};
 
 class IndexFaults : public index_test::IndexEngineTest {
  protected:
@@ -242,13 +223,12 @@ TEST_F(IndexFaults, AppendWhoseLeafCannotBeWrittenLeavesAnIndexTheNextOpenRefuse
   std::string before = table_test::ReadBytes(Path("NAMES.IND"));
   ASSERT_LT(table_test::ReadBytes(Path("NAMES.DBF")).size() + 30, before.size());
   table_test::SetText(engine::FieldAddress(1), "K99");
-  std::uint16_t code = 0;
-  {
-    FileSizeLimit full(static_cast<std::int64_t>(before.size()));
-    engine::Append();
-    code = base::ErrorCode;
-    engine::USE("", nullptr, 0);
-  }
+  // The index's first write of the append, its new leaf, fails.
+  platform::SimulateFileFault("NAMES.IND", platform::FileAccess::Write, 1, 101);
+  engine::Append();
+  std::uint16_t code = base::ErrorCode;
+  engine::USE("", nullptr, 0);
+  platform::ClearFileFault();
   EXPECT_EQ(code, 101);
   EXPECT_EQ(table_test::ReadBytes(Path("NAMES.IND")), before);
   Open("NAMES.DBF");
@@ -296,13 +276,12 @@ TEST_F(IndexFaults, SignalDuringTheInsertWaitsUntilTheIndexIsWhole) {
   EXPECT_EQ(why, "");
 }
 
-// A build that fails with a full disk reports the disk's 101: not the missing
-// file's 2, not success over the old index, not Pack's corrupt old index.
+// A build that fails with a full disk (the writes of its work files fail
+// from the k-th on, for every k up to its last) reports the disk's 101: not
+// the missing file's 2, not success over the old index, not Pack's corrupt
+// old index.
 TEST_F(IndexFaults, FailedBuildKeepsItsOwnError) {
   MakeIndexed();
-  std::int64_t indexSize = static_cast<std::int64_t>(table_test::ReadBytes(Path("NAMES.IND")).size());
-  std::int64_t limit = indexSize - 3 * static_cast<std::int64_t>(kNode);
-  ASSERT_LT(static_cast<std::int64_t>(table_test::ReadBytes(Path("NAMES.DBF")).size()), limit);
   struct Case {
     const char* what;
     bool oldIndex;  // the old index stays as it was
@@ -318,19 +297,36 @@ TEST_F(IndexFaults, FailedBuildKeepsItsOwnError) {
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    engine::SET_INDEX_TO(NameKey, "NAMES", 1);
-    {
-      FileSizeLimit full(limit);
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(c.what) + ", work file writes fail from write " + std::to_string(k));
+      engine::SET_INDEX_TO(NameKey, "NAMES", 1);
+      if (base::ErrorCode == 222) {  // a pack that failed after packing the table: rebuilt as the programs do
+        base::ErrorCode = 0;
+        engine::INDEX_ON(NameKey, "NAMES");
+      }
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+      const std::int64_t indexSize = static_cast<std::int64_t>(table_test::ReadBytes(Path("NAMES.IND")).size());
+      // The index build's work files ("NAMES.IND-1a2b3c.$$$").
+      platform::SimulateFileFault("*.IND-*.$$$", platform::FileAccess::Write, k, 101);
       c.run();
+      const int writes = platform::FileFaultCalls();
+      platform::ClearFileFault();
+      if (writes < k) {  // no write failed: built
+        EXPECT_GT(k, 1);
+        EXPECT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+        engine::CloseIndexes();
+        std::filesystem::remove(Path("FRESH.IND"));
+        break;
+      }
+      EXPECT_EQ(base::ErrorCode, 101) << base::ErrorMsg;
+      base::ErrorCode = 0;
+      EXPECT_FALSE(base::IndexHooks.IndexActive());  // nor the old index opened over the failure
+      EXPECT_FALSE(std::filesystem::exists(Path("FRESH.IND")));
+      if (c.oldIndex) {
+        EXPECT_EQ(static_cast<std::int64_t>(table_test::ReadBytes(Path("NAMES.IND")).size()), indexSize);
+      }
+      engine::CloseIndexes();
     }
-    EXPECT_EQ(base::ErrorCode, 101) << base::ErrorMsg;
-    EXPECT_FALSE(base::IndexHooks.IndexActive());  // nor the old index opened over the failure
-    EXPECT_FALSE(std::filesystem::exists(Path("FRESH.IND")));
-    if (c.oldIndex) {
-      EXPECT_EQ(static_cast<std::int64_t>(table_test::ReadBytes(Path("NAMES.IND")).size()), indexSize);
-    }
-    engine::CloseIndexes();
   }
 }
 

@@ -131,19 +131,31 @@ TEST_F(EditMemoTest, ErrorsLeaveTheAddressAsItWas) {
   EXPECT_EQ(block, 1);
 }
 
+// The memo file's writes fail from the k-th on, for every k up to the last
+// write of the save: the address stays, and so does the old note.
 TEST_F(EditMemoTest, FailedSaveKeepsTheAddress) {
-  int readOnly = -1;
-  ASSERT_EQ(platform::FileOpen(MemoPath(), platform::OpenMode::Read, readOnly), 0);
-  std::swap(engine::CurrentMemo()->Handle, readOnly);  // every write now fails
   fakeResult = 0;
   fakeReplaces = true;
   fakeNewText = {"not saved"};
-  std::int32_t block = 1;
-  engine::EditMemo(block, "");
-  std::swap(engine::CurrentMemo()->Handle, readOnly);
-  platform::FileClose(readOnly);
-  EXPECT_NE(base::ErrorCode, 0);
-  EXPECT_EQ(block, 1);
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("writes fail from write " + std::to_string(k));
+    base::ErrorCode = 0;
+    std::int32_t block = 1;
+    platform::SimulateFileFault("NOTES.DBT", platform::FileAccess::Write, k, 101);
+    engine::EditMemo(block, "");
+    const int writes = platform::FileFaultCalls();
+    platform::ClearFileFault();
+    if (writes < k) {  // no write failed: saved
+      EXPECT_GT(k, 1);
+      EXPECT_EQ(base::ErrorCode, 0);
+      break;
+    }
+    EXPECT_EQ(base::ErrorCode, 101);
+    EXPECT_EQ(block, 1);
+    ASSERT_TRUE(engine::AllocMemoLines());
+    ASSERT_TRUE(engine::ReadMemo(1));
+    EXPECT_EQ(TableLines(), (std::vector<std::string>{"first", "second", ""}));
+  }
 }
 
 TEST_F(EditMemoTest, AreaWithoutMemoFileIs1019) {

@@ -299,18 +299,30 @@ TEST_F(MemoFileTest, MemoFileIsFoundWhateverTheCaseOfItsName) {
   EXPECT_EQ(engine::MemoLine(1), "hi");
 }
 
+// The memo file's writes fail from the k-th on, for every k up to the last
+// write of the note: the code is reported and the old note stays.
 TEST_F(MemoFileTest, FailedWriteReportsItsCodeAndLosesNoNote) {
-  engine::WorkArea& area = HandMade(1, "NOTES", MemoImage("old note\r\n\x1A"));
-  int readOnly = -1;
-  ASSERT_EQ(platform::FileOpen(MemoPath(), platform::OpenMode::Read, readOnly), 0);
-  std::swap(area.Memo->Handle, readOnly);  // every write now fails
-  SetTableLines({"new note"});
-  EXPECT_EQ(engine::WriteMemo(), 0);
-  EXPECT_NE(base::ErrorCode, 0);
-  std::swap(area.Memo->Handle, readOnly);
-  platform::FileClose(readOnly);
-  ASSERT_TRUE(engine::ReadMemo(1));
-  EXPECT_EQ(TableLines(), (std::vector<std::string>{"old note", ""}));
+  HandMade(1, "NOTES", MemoImage("old note\r\n\x1A"));
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("writes fail from write " + std::to_string(k));
+    base::ErrorCode = 0;
+    SetTableLines({"new note"});
+    platform::SimulateFileFault("NOTES.DBT", platform::FileAccess::Write, k, 101);
+    std::int32_t block = engine::WriteMemo();
+    const int writes = platform::FileFaultCalls();
+    platform::ClearFileFault();
+    if (writes < k) {  // no write failed: the note is written
+      EXPECT_GT(k, 1);
+      EXPECT_EQ(base::ErrorCode, 0);
+      break;
+    }
+    if (k == 1) {
+      EXPECT_EQ(block, 0);  // nothing written: no block
+    }
+    EXPECT_EQ(base::ErrorCode, 101);
+    ASSERT_TRUE(engine::ReadMemo(1));
+    EXPECT_EQ(TableLines(), (std::vector<std::string>{"old note", ""}));
+  }
 }
 
 TEST_F(MemoFileTest, EveryWriteAfterAReadAddsItsBlocksToAbandoned) {

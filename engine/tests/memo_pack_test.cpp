@@ -9,6 +9,7 @@
 
 #include "engine/memo_init.h"
 #include "engine/memo_pack.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -308,44 +309,29 @@ TEST_F(MemoPackTest, KilledProcessLeavesEveryNoteWithItsRecord) {
   EXPECT_EQ(workFiles(), 0);
 }
 
-// Write failures: from the probe's step on, the table's or the memo file's
-// writes fail (its handle is swapped for a read-only one).
-int failFrom = 0;
-int failSeen = 0;
-bool failTable = false;
-int swappedFrom = -1;
-int readOnlyHandle = -1;
-std::string failPath;
-void FailingProbe() {
-  if (++failSeen != failFrom) return;
-  engine::WorkArea* a = engine::CurrentWorkArea();
-  int& handle = failTable ? a->File : a->Memo->Handle;
-  platform::FileOpen(failPath, platform::OpenMode::Read, readOnlyHandle);
-  swappedFrom = handle;
-  handle = readOnlyHandle;
-}
-
+// Write failures: from the k-th write on, the table's, the memo file's or
+// the pack's work file's writes fail (a full disk), for every k up to the
+// last write of the pack.
 TEST_F(MemoPackTest, WriteFailureAtAnyStepLosesNoNote) {
   MakeNotes(kNotes);
-  for (bool table : {true, false}) {
-    for (int k = 1; k <= 16; ++k) {
-      SCOPED_TRACE(std::string(table ? "table" : "memo file") + " writes fail from step " + std::to_string(k));
-      failFrom = k;
-      failSeen = 0;
-      failTable = table;
-      swappedFrom = -1;
-      failPath = Path(table ? "NOTES.DBF" : "NOTES.DBT");
-      engine::PackProbe = FailingProbe;
+  for (const char* file : {"NOTES.DBF", "NOTES.DBT", "*.$$$"}) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(file) + " writes fail from write " + std::to_string(k));
       base::ErrorCode = 0;
+      platform::SimulateFileFault(file, platform::FileAccess::Write, k, 101);
       engine::PackMemoFile();
-      engine::PackProbe = nullptr;
-      if (swappedFrom >= 0) {
-        engine::WorkArea* a = engine::CurrentWorkArea();
-        (table ? a->File : a->Memo->Handle) = swappedFrom;
-        platform::FileClose(readOnlyHandle);
+      const int writes = platform::FileFaultCalls();
+      platform::ClearFileFault();
+      const bool failed = writes >= k;
+      if (failed) {
+        EXPECT_NE(base::ErrorCode, 0);
       }
       base::ErrorCode = 0;
       EXPECT_EQ(NotesByRecord(), expected);
+      if (!failed) {
+        EXPECT_GT(k, 1);
+        break;
+      }
     }
   }
 }

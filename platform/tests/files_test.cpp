@@ -272,6 +272,71 @@ TEST_F(Files, ReadAheadNeverGivesBytesTheFileDoesNotHold) {
   EXPECT_EQ(FileClose(other), 0);
 }
 
+// The simulated fault: from the k-th read or write of the file named on, each
+// one fails with the code given and leaves the file as it was; other files
+// and the other kind of transfer go on.
+TEST_F(Files, SimulatedFaultsFailTheNamedFilesTransfersFromTheKthOn) {
+  struct Case {
+    const char* what;
+    const char* name;  // the fault's file name
+    FileAccess access;
+    int from;
+    int code;
+    std::vector<int> want;  // the results of the five transfers of the kind
+    std::string file;       // what the file holds afterwards
+  };
+  // The writes: "A" at 0, "B" at the handle's position (0), "C" at 2, the
+  // truncation to 8 bytes, "D" at the position (1); after the fault is
+  // cleared, "9" at 9.
+  const Case cases[] = {
+      {"writes from the first", "DATA.DBF", FileAccess::Write, 1, 101, {101, 101, 101, 101, 101}, "0123456789"},
+      {"writes from the third", "data.dbf", FileAccess::Write, 3, 101, {0, 0, 101, 101, 101}, "B123456789"},
+      {"writes past the last", "Data.Dbf", FileAccess::Write, 6, 101, {0, 0, 0, 0, 0},
+       std::string("BDC34567\0" "9", 10)},
+      {"reads from the second, any name", "*.DBF", FileAccess::Read, 2, 30, {0, 30, 30, 30, 30}, "0123456789"},
+      {"reads of another file", "OTHER.DBF", FileAccess::Read, 1, 30, {0, 0, 0, 0, 0}, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make("Data.dbf", "0123456789");
+    Make("side.dat", "abc");
+    int h = -1, side = -1;
+    ASSERT_EQ(FileOpen(P("Data.dbf"), OpenMode::ReadWrite, h), 0);
+    ASSERT_EQ(FileOpen(P("side.dat"), OpenMode::ReadWrite, side), 0);
+    SimulateFileFault(c.name, c.access, c.from, c.code);
+    std::vector<int> got;
+    char buf[4] = {};
+    std::size_t n = 0;
+    if (c.access == FileAccess::Write) {
+      got.push_back(FileWriteAt(h, 0, "A", 1));
+      got.push_back(FileWrite(h, "B", 1));
+      got.push_back(FileWriteAt(h, 2, "C", 1));
+      got.push_back(FileTruncate(h, 8));
+      got.push_back(FileWrite(h, "D", 1));
+    } else {
+      got.push_back(FileReadAt(h, 0, buf, 2, n));
+      got.push_back(FileRead(h, buf, 2, n));
+      got.push_back(FileReadAhead(h, 0, buf, 2, n));
+      got.push_back(FileReadAhead(h, 2, buf, 2, n));
+      got.push_back(FileReadAt(h, 4, buf, 2, n));
+    }
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(FileFaultCalls(), c.name == std::string("OTHER.DBF") ? 0 : 5);
+    // The other file, and the other kind of transfer, are not touched by it.
+    EXPECT_EQ(FileWriteAt(side, 0, "x", 1), 0);
+    EXPECT_EQ(FileReadAt(side, 0, buf, 1, n), 0);
+    EXPECT_EQ(c.access == FileAccess::Write ? FileReadAt(h, 0, buf, 1, n) : FileWriteAt(h, 9, "9", 1), 0);
+    ClearFileFault();
+    EXPECT_EQ(FileWriteAt(h, 9, "9", 1), 0);
+    EXPECT_EQ(FileReadAt(h, 0, buf, 1, n), 0);
+    FileClose(h);
+    FileClose(side);
+    std::string data;
+    ASSERT_EQ(ReadWholeFile(P("Data.dbf"), data), 0);
+    EXPECT_EQ(data, c.file);  // only the writes before the fault changed it
+  }
+}
+
 TEST_F(Files, RenameReplacesTheTargetAndEraseRemoves) {
   Make("a.tmp", "new");
   Make("Target.DBF", "old");

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "programs/common/date_list.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,6 +81,29 @@ TEST_F(DateListFile, ReplacedWholeOnlyWhenCommitted) {
   ASSERT_EQ(programs::CommitDateList("12/31/26"), 0);
   EXPECT_EQ(Read("date.lst"), "12/31/26\r\n");
   EXPECT_EQ(Entries(), 1);
+}
+
+// The new file's write fails (a full disk): the commit reports the code,
+// date.lst keeps the old date and the new file is gone.
+TEST_F(DateListFile, AFailedWriteKeepsTheOldDate) {
+  Write("date.lst", "11/30/26\r\n");
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("writes fail from write " + std::to_string(k));
+    ASSERT_EQ(programs::PrepareDateList(), 0);
+    platform::SimulateFileFault("date-*.$$$", platform::FileAccess::Write, k, 101);
+    const int rc = programs::CommitDateList("12/31/26");
+    const int writes = platform::FileFaultCalls();
+    platform::ClearFileFault();
+    if (writes < k) {  // no write failed: committed
+      EXPECT_GT(k, 1);
+      EXPECT_EQ(rc, 0);
+      EXPECT_EQ(Read("date.lst"), "12/31/26\r\n");
+      break;
+    }
+    EXPECT_EQ(rc, 101);
+    EXPECT_EQ(Read("date.lst"), "11/30/26\r\n");
+    EXPECT_EQ(Entries(), 1);
+  }
 }
 
 TEST_F(DateListFile, DiscardedLeavesTheOldDate) {
