@@ -21,6 +21,7 @@
 #include "engine/index_init.h"
 #include "engine/index_orders.h"
 #include "engine/index_search.h"
+#include "engine/tests/fake_table.h"
 
 #ifdef DEPR_HAVE_SQLITE
 #include <sqlite3.h>
@@ -28,22 +29,8 @@
 
 namespace {
 
-std::vector<std::string> Keys;
-std::int32_t Cur = 0;
+using index_test::T;
 std::string Dir;
-
-std::int32_t RecCount() { return static_cast<std::int32_t>(Keys.size()); }
-std::int32_t RecNo() { return Cur; }
-void Go(std::int32_t& n) {
-  if (n < 0) n = 0;
-  if (n > RecCount()) n = RecCount() + 1;
-  Cur = n;
-}
-bool Visible() { return Cur >= 1 && Cur <= RecCount(); }
-std::string DbfName() { return "/data/BENCH.DBF"; }
-std::string Key() {
-  return Cur >= 1 && Cur <= RecCount() ? Keys[static_cast<std::size_t>(Cur - 1)] : std::string(8, ' ');
-}
 
 std::string KeyText(long v) {
   char b[32];
@@ -59,11 +46,8 @@ void Setup() {
   std::filesystem::current_path(Dir);  // the sort file goes here
   std::atexit([] { engine::CloseIndexes(); });
   base::ShowErrors = false;
-  base::TableHooks.RecCount = RecCount;
-  base::TableHooks.RecNo = RecNo;
-  base::TableHooks.GoPhysical = Go;
-  base::TableHooks.RecordVisible = Visible;
-  base::TableHooks.CurrentDbfName = DbfName;
+  index_test::InstallFakeTable();
+  T().path = "/data/BENCH.DBF";
   engine::Index4Init();
 }
 
@@ -81,21 +65,21 @@ std::string Name(const char* stem, long n) { return Dir + "/" + stem + std::to_s
 void Fill(long n) {
   Setup();
   engine::CloseIndexes();
-  Keys = Scrambled(n);
-  Cur = 1;
+  T().keys = Scrambled(n);
+  T().cur = 1;
 }
 
 void OpenBuilt(long n) {
   Fill(n);
-  engine::MakeIndex(Key, Name("BUILT", n));
-  engine::SET_INDEX_TO(Key, Name("BUILT", n), 1);
+  engine::MakeIndex(index_test::FakeKey, Name("BUILT", n));
+  engine::SET_INDEX_TO(index_test::FakeKey, Name("BUILT", n), 1);
   if (base::ErrorCode != 0) std::abort();
 }
 
 void Build(benchmark::State& state) {
   Fill(state.range(0));
   for (auto _ : state) {
-    engine::MakeIndex(Key, Name("BUILD", state.range(0)));
+    engine::MakeIndex(index_test::FakeKey, Name("BUILD", state.range(0)));
     if (base::ErrorCode != 0) state.SkipWithError(base::ErrorMsg.c_str());
   }
 }
@@ -114,7 +98,7 @@ void StdSort(benchmark::State& state) {
 void FindEveryKey(benchmark::State& state) {
   OpenBuilt(state.range(0));
   for (auto _ : state) {
-    for (const std::string& k : Keys) engine::FIND(k);
+    for (const std::string& k : T().keys) engine::FIND(k);
     if (!engine::KeyFound) state.SkipWithError("key not found");
   }
 }
@@ -166,15 +150,15 @@ void AppendKeys(benchmark::State& state, const char* stem, const std::vector<std
   for (auto _ : state) {
     state.PauseTiming();
     engine::CloseIndexes();
-    Keys.clear();
-    if (!first.empty()) Keys.push_back(first);
-    Cur = RecCount();
-    engine::MakeIndex(Key, Name(stem, n));
-    engine::SET_INDEX_TO(Key, Name(stem, n), 1);
+    T().keys.clear();
+    if (!first.empty()) T().keys.push_back(first);
+    T().cur = index_test::FakeRecCount();
+    engine::MakeIndex(index_test::FakeKey, Name(stem, n));
+    engine::SET_INDEX_TO(index_test::FakeKey, Name(stem, n), 1);
     state.ResumeTiming();
     for (const std::string& k : keys) {
-      Keys.push_back(k);
-      Cur = RecCount();
+      T().keys.push_back(k);
+      T().cur = index_test::FakeRecCount();
       base::IndexHooks.AppendKeys();
       base::IndexHooks.SaveKeys();
     }

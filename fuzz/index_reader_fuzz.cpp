@@ -14,39 +14,42 @@
 #include "engine/index_init.h"
 #include "engine/index_orders.h"
 #include "engine/index_search.h"
+#include "engine/tests/fake_table.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-std::int32_t Count = 0;
-std::int32_t Cur = 0;
-std::size_t KeyLen = 8;
+using index_test::T;
 std::string Dir;  // the working directory of the run (the fuzzer's own stays)
 
-std::int32_t RecCount() { return Count; }
-std::int32_t RecNo() { return Cur; }
-void Go(std::int32_t& n) {
-  if (n < 0) n = 0;
-  if (n > Count) n = Count + 1;
-  Cur = n;
+// The fake table of count records whose keys are keyLen letters, 'A' + the
+// record number modulo 26; every fifth record is deleted and hidden.
+void Fill(std::int32_t count, std::size_t keyLen) {
+  T().keys.clear();
+  T().deleted.clear();
+  for (std::int32_t n = 1; n <= count; ++n) {
+    T().keys.emplace_back(keyLen, static_cast<char>('A' + n % 26));
+    T().deleted.push_back(n % 5 == 0);
+  }
+  T().hideDeleted = true;
+  T().blankWidth = keyLen;
+  T().cur = count > 0 ? 1 : 0;
 }
-bool Visible() { return Cur >= 1 && Cur <= Count && Cur % 5 != 0; }
-std::string DbfName() { return "/data/FUZZ.DBF"; }
-std::string Key() { return std::string(KeyLen, static_cast<char>('A' + Cur % 26)); }
+
+// One more record (an append), current.
+void AddRecord(std::size_t keyLen) {
+  auto n = static_cast<std::int32_t>(T().keys.size()) + 1;
+  T().keys.emplace_back(keyLen, static_cast<char>('A' + n % 26));
+  T().deleted.push_back(n % 5 == 0);
+  T().cur = n;
+}
 
 void Start() {
-  std::string templ = (std::filesystem::temp_directory_path() / "index-fuzz-XXXXXX").string();
-  if (!mkdtemp(templ.data())) std::abort();
-  Dir = templ;
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  });
+  static testsupport::TempDir tmp("index-fuzz-");  // removed when the run ends
+  Dir = tmp.path;
   base::ShowErrors = false;
-  base::TableHooks.RecCount = RecCount;
-  base::TableHooks.RecNo = RecNo;
-  base::TableHooks.GoPhysical = Go;
-  base::TableHooks.RecordVisible = Visible;
-  base::TableHooks.CurrentDbfName = DbfName;
+  index_test::InstallFakeTable();
+  T().path = "/data/FUZZ.DBF";
   engine::Index4Init();
 }
 
@@ -62,26 +65,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(Dir + "/F.IND", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  KeyLen = size > 10 ? data[10] : 8;
+  const std::size_t keyLen = size > 10 ? data[10] : 8;
   std::int32_t claimed = size >= 17 ? base::GetLeInt32(data + 13) : 0;
-  Count = claimed >= 0 && claimed <= 5000 ? claimed : 3;
-  Cur = Count > 0 ? 1 : 0;
-  engine::SET_INDEX_TO(Key, Dir + "/F", 1);
+  const std::int32_t count = claimed >= 0 && claimed <= 5000 ? claimed : 3;
+  Fill(count, keyLen);
+  engine::SET_INDEX_TO(index_test::FakeKey, Dir + "/F", 1);
   if (base::IndexHooks.IndexActive()) {
     base::IndexHooks.FindFirstRecHook();
     for (int i = 0; i < 300 && !base::IndexHooks.IndexEof(); ++i) base::IndexHooks.NextKeyRecHook();
     base::IndexHooks.FindLastRecHook();
     for (int i = 0; i < 300 && !base::IndexHooks.IndexBof(); ++i) base::IndexHooks.PrevKeyRecHook();
     for (const char* k : {"A", "C", "Z"}) base::IndexHooks.FindHook(std::string(k));
-    for (std::int32_t r : {1, 2, Count / 2, Count}) {
+    for (std::int32_t r : {1, 2, count / 2, count}) {
       std::int32_t n = r;
-      Go(n);
+      index_test::FakeGo(n);
       base::IndexHooks.SyncIndexHook();
       base::IndexHooks.SaveKeys();
       base::IndexHooks.ReplaceKeys();
     }
-    ++Count;
-    Cur = Count;
+    AddRecord(keyLen);
     base::IndexHooks.AppendKeys();
   }
   engine::CloseIndexes();

@@ -1,5 +1,4 @@
-// Helpers of the index module's tests: a small table in memory behind the
-// TableHooks slots (so the index module runs without the table engine), a
+// Helpers of the index module's tests: the fake table (fake_table.h), a
 // fixture with its own temporary directory, engine-like moves through the
 // IndexHooks slots, and a checker of a tree's invariants read off the file.
 #pragma once
@@ -23,54 +22,12 @@
 #include "engine/index_init.h"
 #include "engine/index_orders.h"
 #include "engine/index_search.h"
+#include "engine/tests/fake_table.h"
 #include "platform/memory.h"
 #include "tests/support/error_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace index_test {
-
-struct FakeTable {
-  std::vector<std::string> keys;     // one key source per record
-  std::vector<bool> deleted;
-  std::int32_t cur = 0;              // 0 = none, count + 1 = past the end
-  bool hideDeleted = false;
-  std::string path = "/data/ASSETS.DBF";
-  std::size_t blankWidth = 8;        // key of the cleared record image
-  bool open = true;
-};
-
-inline FakeTable& T() {
-  static FakeTable t;
-  return t;
-}
-
-inline std::int32_t FakeRecCount() { return static_cast<std::int32_t>(T().keys.size()); }
-inline std::int32_t FakeRecNo() { return T().cur; }
-inline void FakeGo(std::int32_t& n) {
-  if (n < 1) n = 0;
-  if (n > FakeRecCount()) n = FakeRecCount() + 1;
-  T().cur = n;
-}
-inline bool FakeVisible() {
-  if (T().cur < 1 || T().cur > FakeRecCount()) return false;
-  return !(T().hideDeleted && T().deleted[static_cast<std::size_t>(T().cur - 1)]);
-}
-inline std::string FakeDbfName() { return T().open ? T().path : std::string(); }
-// The key function: the current record's key source.
-inline std::string FakeKey() {
-  if (T().cur < 1 || T().cur > FakeRecCount()) return std::string(T().blankWidth, ' ');
-  return T().keys[static_cast<std::size_t>(T().cur - 1)];
-}
-
-inline void InstallFakeTable() {
-  T() = FakeTable{};
-  base::TableHooks = base::TableHooksTable{};
-  base::TableHooks.RecCount = FakeRecCount;
-  base::TableHooks.RecNo = FakeRecNo;
-  base::TableHooks.GoPhysical = FakeGo;
-  base::TableHooks.RecordVisible = FakeVisible;
-  base::TableHooks.CurrentDbfName = FakeDbfName;
-}
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
