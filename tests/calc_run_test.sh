@@ -5,14 +5,10 @@
 # fiscal-year end; N to either question changes no file; a confirmed run
 # replaces date.lst whole and changes only the calculated fields.
 set -euo pipefail
-: "${DEPR_BINARY_DIR:?}"
-for p in programs/depreciation-calc tools/make_company; do
-  if [ ! -x "$DEPR_BINARY_DIR/$p" ]; then echo "FAIL: $p not built"; exit 1; fi
-done
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/run_test.sh"
+run_test_setup programs/depreciation-calc tools/make_company
 
-PYTHONPATH="$(dirname "$0")/lib" /usr/bin/python3 - "$work" <<'PY'
+/usr/bin/python3 - "$work" <<'PY'
 import os, sys
 from period_end import *
 

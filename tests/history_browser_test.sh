@@ -9,13 +9,10 @@
 # same with a decimal comma in the national setting.
 set -euo pipefail
 
-browser="${DEPR_BINARY_DIR:?}/browser/history-browser"
-tool="${DEPR_BINARY_DIR:?}/tools/make_company"
-for b in "$browser" "$tool"; do
-  if [ ! -x "$b" ]; then echo "FAIL: $b not built"; exit 1; fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/run_test.sh"
+run_test_setup browser/history-browser tools/make_company
+browser="$DEPR_BINARY_DIR/browser/history-browser"
+tool="$DEPR_BINARY_DIR/tools/make_company"
 "$tool" "$work/co" --history 300 > /dev/null
 
 /usr/bin/python3 - "$browser" "$work/co" <<'PY'

@@ -6,10 +6,9 @@
 # reader (dbfread) reads the tables.
 set -euo pipefail
 
-tool="${DEPR_BINARY_DIR:?}/tools/make_company"
-if [ ! -x "$tool" ]; then echo "FAIL: $tool not built"; exit 1; fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/run_test.sh"
+run_test_setup tools/make_company
+tool="$DEPR_BINARY_DIR/tools/make_company"
 
 "$tool" "$work/co" > /dev/null
 "$tool" "$work/big" --assets 250 > /dev/null

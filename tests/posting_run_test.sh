@@ -7,14 +7,10 @@
 # empty asset table prints only the totals, on row 62; Esc at "Printer Not
 # Ready" and an abort while the journal prints post nothing.
 set -euo pipefail
-: "${DEPR_BINARY_DIR:?}"
-for p in programs/depreciation-calc programs/depreciation-posting tools/make_company; do
-  if [ ! -x "$DEPR_BINARY_DIR/$p" ]; then echo "FAIL: $p not built"; exit 1; fi
-done
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/run_test.sh"
+run_test_setup programs/depreciation-calc programs/depreciation-posting tools/make_company
 
-PYTHONPATH="$(dirname "$0")/lib" /usr/bin/python3 - "$work" <<'PY'
+/usr/bin/python3 - "$work" <<'PY'
 import datetime, os, sys
 from period_end import *
 

@@ -1,39 +1,17 @@
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
 
 import dbfread
 import report_check as rc
+from run_test import BIN, check, exit_with_result, fixture_company, program, work_dir
 
-BIN = os.environ["DEPR_BINARY_DIR"]
-REPORT = os.path.join(BIN, "programs", "depreciation-report")
-FIXTURE = os.path.join(BIN, "tools", "asset_fixture")
+REPORT = program("depreciation-report")
 SAMPLE = os.path.join(BIN, "tools", "make_company")
-SQZ = os.path.join(BIN, "tools", "screens", "SELECTION.SQZ")
-work = tempfile.mkdtemp()
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL: " + what)
+work = work_dir()
 
 
 def company(name, lines, fye="12/31/26"):
-    d = os.path.join(work, name)
-    os.makedirs(d)
-    spec = os.path.join(d, "spec.txt")
-    with open(spec, "w") as f:
-        f.write("company|Test Co|%s|MASTER|ASSETS|HISTORY\n" % fye)
-        f.write("master| 1|Office equipment\nmaster| 2|Vehicles\nmaster| 3|Buildings\n")
-        f.write("\n".join(lines) + "\n")
-    subprocess.run([FIXTURE, d, spec], check=True)
-    os.remove(spec)
-    shutil.copy(SQZ, os.path.join(d, "SELECTION.SQZ"))
-    return d
+    return fixture_company(os.path.join(work, name), lines, fye, ("Office equipment", "Vehicles", "Buildings"))
 
 
 def asset(table, acct, number, desc, serial="", price=0, residual=0, book=0, ytd=0, lastyr=0, curdate="",
@@ -239,5 +217,4 @@ for number in ("2", "0", "x", None):
     now = {f: open(os.path.join(d, f), "rb").read() for f in os.listdir(d)}
     check(now == snapshot, "company %s: no file written" % number)
 
-shutil.rmtree(work)
-sys.exit(1 if failures else 0)
+exit_with_result()

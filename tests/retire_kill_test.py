@@ -2,24 +2,14 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
-import tempfile
 import time
 
 import dbfread
+from run_test import FIXTURE, check, exit_with_result, program, work_dir
 
-BIN = os.environ["DEPR_BINARY_DIR"]
-RETIRE = os.path.join(BIN, "programs", "retire-to-history")
-FIXTURE = os.path.join(BIN, "tools", "asset_fixture")
-work = tempfile.mkdtemp()
-failures = []
+RETIRE = program("retire-to-history")
+work = work_dir()
 ASSETS = 3000
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL: " + what)
 
 
 def write_company(d):
@@ -108,5 +98,4 @@ for n, delays in enumerate([[p] for p in points] + chains):
               % (what, len(h), dup, len(a), len(want_history), len(want_assets)))
     shutil.rmtree(d)
 
-shutil.rmtree(work)
-sys.exit(1 if failures else 0)
+exit_with_result()

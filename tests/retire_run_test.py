@@ -1,42 +1,18 @@
 import os
-import random
-import shutil
-import signal
 import subprocess
-import sys
-import tempfile
-import time
 
 import dbf
 import dbfread
 import report_check as rc
+from run_test import check, exit_with_result, fixture_company, program, work_dir
 
-BIN = os.environ["DEPR_BINARY_DIR"]
-RETIRE = os.path.join(BIN, "programs", "retire-to-history")
-REPORT = os.path.join(BIN, "programs", "depreciation-report")
-FIXTURE = os.path.join(BIN, "tools", "asset_fixture")
-SQZ = os.path.join(BIN, "tools", "screens", "SELECTION.SQZ")
-work = tempfile.mkdtemp()
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL: " + what)
+RETIRE = program("retire-to-history")
+REPORT = program("depreciation-report")
+work = work_dir()
 
 
 def company(name, lines):
-    d = os.path.join(work, name)
-    os.makedirs(d)
-    spec = os.path.join(d, "spec.txt")
-    with open(spec, "w") as f:
-        f.write("company|Test Co|12/31/26|MASTER|ASSETS|HISTORY\nmaster| 1|Office equipment\nmaster| 2|Vehicles\n")
-        f.write("\n".join(lines) + "\n")
-    subprocess.run([FIXTURE, d, spec], check=True)
-    os.remove(spec)
-    shutil.copy(SQZ, os.path.join(d, "SELECTION.SQZ"))
-    return d
+    return fixture_company(os.path.join(work, name), lines)
 
 
 def asset(table, acct, number, desc, book, note="", price=100, residual=0, deleted=False, ytd=3, lastyr=4,
@@ -208,5 +184,4 @@ for name, spoil, number, status, box in refusals:
         check(r.returncode == 0, "%s: Esc ends with 0 (%d)" % (name, r.returncode))
     check(kept(snapshot(d)) == kept(before), "%s: no table or memo file touched" % name)
 
-shutil.rmtree(work)
-sys.exit(1 if failures else 0)
+exit_with_result()

@@ -6,10 +6,9 @@
 # and literals); bad sources are refused.
 set -euo pipefail
 
-tool="${DEPR_BINARY_DIR:?}/tools/sqz_encode"
-if [ ! -x "$tool" ]; then echo "FAIL: $tool not built"; exit 1; fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/run_test.sh"
+run_test_setup tools/sqz_encode
+tool="$DEPR_BINARY_DIR/tools/sqz_encode"
 
 # A window with cells in attributes 00h and FFh, alone and in runs, and a run
 # that fills its row.

@@ -7,21 +7,12 @@ import shutil
 import subprocess
 
 import dbfread
+from run_test import BIN, check, failures, program
 
-BIN = os.environ.get("DEPR_BINARY_DIR", "")
-CALC = os.path.join(BIN, "programs", "depreciation-calc")
-POST = os.path.join(BIN, "programs", "depreciation-posting")
+CALC = program("depreciation-calc")
+POST = program("depreciation-posting")
 MAKE_COMPANY = os.path.join(BIN, "tools", "make_company")
 TODAY = "2026-12-27"
-
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL: " + what)
-    return ok
 
 
 def finish(name):
