@@ -98,8 +98,7 @@ class ScreenImages : public ::testing::Test {
   void SetUp() override {
     StartHeadlessScreen();
     testsupport::ResetErrors(false);
-    for (int row = 1; row <= 25; ++row)
-      for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, kBack);
+    FillScreen(kBack);
   }
   void TearDown() override { base::ShowErrors = true; }
 

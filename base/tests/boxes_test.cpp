@@ -30,8 +30,7 @@ class Boxes : public ::testing::Test {
     base::ExplodeMode = 2;
     base::ExplodeDelay = 0;
     base::SetUpFormsVideo();
-    for (int row = 1; row <= 25; ++row)
-      for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, MakeCell('.', kBack));
+    FillScreen(MakeCell('.', kBack));
   }
   void TearDown() override {
     base::SayColor = 0x07;

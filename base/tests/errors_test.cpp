@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/base_support.h"
+#include "base/tests/headless_screen.h"
 #include "base/exit_chain.h"
 #include "base/hooks.h"
 #include "base/key_input.h"
@@ -156,8 +157,7 @@ class ErrorDisplayTest : public ::testing::Test {
     platform::StartPresenter(platform::PresenterKind::Headless);
     base::BaseSupportInit();
     platform::ResetTextWindow();
-    for (int row = 1; row <= 25; ++row)
-      for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, platform::MakeCell('X', 0x1F));
+    FillScreen(platform::MakeCell('X', 0x1F));
     platform::GotoXY(10, 20);
     gSavedExit = base::ExitProc;
     base::ExitProc = DumpScreenExit;

@@ -112,7 +112,7 @@ TEST_F(PrinterDevice, EchoAndAlternateFileGetTheTextToo) {
   EXPECT_EQ(platform::ScreenRowBytes(5), testsupport::Padded("Total 1,234.50"));
   base::PrinterDriverExit();  // closes the alternate file
   EXPECT_EQ(base::AltFile, -1);
-  EXPECT_EQ(testsupport::FileBytes(sink_.dir + "/alt.txt"), "Total 1,234.50\r\n");
+  EXPECT_EQ(testsupport::ReadBytes(sink_.dir + "/alt.txt"), "Total 1,234.50\r\n");
   EXPECT_FALSE(fs::exists(sink_.file));
 }
 
@@ -243,7 +243,7 @@ TEST_F(PrinterDevice, EscWithErrorsShownHaltsWithDeviceWriteFault) {
   EXPECT_EQ(halted, testsupport::Padded("Program halted."));
   EXPECT_EQ(code, testsupport::Padded("Error # 160 (Device write fault)"));
   EXPECT_EQ(message, testsupport::Padded("Program Aborted by User due to Printer Error."));
-  EXPECT_EQ(testsupport::FileBytes(sink_.file), "printed ");
+  EXPECT_EQ(testsupport::ReadBytes(sink_.file), "printed ");
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "base/tests/support_printer_sink.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/errors.h"
 #include "platform/keyboard.h"
@@ -37,16 +34,9 @@ void RemovePrinterSink(PrinterSink& sink) {
   sink.tmp.reset();
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Printed(const PrinterSink& sink) {
   platform::ClosePrinterPorts();
-  return FileBytes(sink.file);
+  return ReadBytes(sink.file);
 }
 
 std::string Padded(const std::string& s) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace testsupport {
@@ -19,8 +20,6 @@ struct PrinterSink {
 bool StartPrinterSink(const char* prefix, PrinterSink& sink);
 // Unsets LPT1 and removes the folder.
 void RemovePrinterSink(PrinterSink& sink);
-// Every byte a file holds ("" when there is none).
-std::string FileBytes(const std::string& path);
 // Closes the ports and gives every byte the sink file holds.
 std::string Printed(const PrinterSink& sink);
 // s padded with blanks to a whole screen row.

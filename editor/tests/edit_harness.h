@@ -1,6 +1,9 @@
 // The editor tests' start: a headless screen, the editor initialised, and a
 // document put into the line table as a memo, edited with a key script.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,27 @@ inline void RunEdit(const std::string& options, const std::string& keys, const s
   editor::EditFile(options);
   platform::FlushKeys();
   base::ExtPending = false;
+}
+
+// A table case of an edit: the memo's text, the keys typed, and the text and
+// cursor the edit leaves.
+struct EditCase {
+  const char* name;
+  const char* options;  // the edit's options
+  std::vector<std::string> text;
+  std::string keys;  // key-script form: \e, \r, \xHH
+  std::vector<std::string> want;
+  int line, col;
+};
+inline void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs the case's edit and checks the text and the cursor it leaves.
+inline void ExpectEditLeaves(const EditCase& c) {
+  LoadMemo(c.text);
+  RunEdit(c.options, c.keys);
+  EXPECT_EQ(Lines(), c.want);
+  EXPECT_EQ(editor::CurLine, c.line);
+  EXPECT_EQ(editor::CurCol, c.col);
 }
 
 }  // namespace edit_test

@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "edit_harness.h"
+#include "key_helpers.h"
 #include "editor/edit_state.h"
 
 using namespace edit_test;
 
 namespace {
-
-struct EditCase {
-  const char* name;
-  const char* options;
-  std::vector<std::string> text;
-  std::string keys;  // key-script form: \e, \r, \xHH
-  std::vector<std::string> want;
-  int line, col;
-};
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 
 class EditingTest : public ::testing::TestWithParam<EditCase> {
@@ -25,22 +16,9 @@ class EditingTest : public ::testing::TestWithParam<EditCase> {
   void SetUp() override { StartEditor(); }
 };
 
-TEST_P(EditingTest, LeavesTextAndCursor) {
-  const EditCase& c = GetParam();
-  LoadMemo(c.text);
-  RunEdit(c.options, c.keys);
-  EXPECT_EQ(Lines(), c.want);
-  EXPECT_EQ(editor::CurLine, c.line);
-  EXPECT_EQ(editor::CurCol, c.col);
-}
+TEST_P(EditingTest, LeavesTextAndCursor) { ExpectEditLeaves(GetParam()); }
 
 const std::string kRight5 = R"(\e[C\e[C\e[C\e[C\e[C)";
-std::string Repeat(const std::string& key, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += key;
-  return s;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditingTest,
     ::testing::Values(
@@ -92,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CursorMayStandRightOfTheEnd", "", {"a"}, kRight5, {"a"}, 1, 6},
         EditCase{"EndStopsAt254OnAFullLine", "", {std::string(254, 'z')}, R"(\e[F)", {std::string(254, 'z')}, 1, 254},
         EditCase{"TypingOnAFullLineChangesNothing", "", {std::string(255, 'z')}, "q", {std::string(255, 'z')}, 1, 1},
-        EditCase{"TypingAtColumn255ChangesNothing", "", {"ab"}, R"(\e[F)" + Repeat(R"(\e[C)", 252) + "x", {"ab"}, 1, 255},
-        EditCase{"CursorStopsAtColumn255", "", {"ab"}, Repeat(R"(\e[C)", 260), {"ab"}, 1, 255},
+        EditCase{"TypingAtColumn255ChangesNothing", "", {"ab"}, R"(\e[F)" + Repeated(R"(\e[C)", 252) + "x", {"ab"}, 1, 255},
+        EditCase{"CursorStopsAtColumn255", "", {"ab"}, Repeated(R"(\e[C)", 260), {"ab"}, 1, 255},
         EditCase{"WordRightWithWrapStopsAtTheNextWord", "WRAP=10", {"abc def"}, R"(\x06)", {"abc def"}, 1, 5},
         EditCase{"WordRightWithWrapRunsOnToTheWrapColumn", "WRAP=10", {"abc def"}, R"(\x06\x06)", {"abc def"}, 1, 10},
         EditCase{"CtrlQCGoesToTheLastLine", "", {"a", "b", "c"}, R"(\x11c)", {"a", "b", "c"}, 3, 1}),

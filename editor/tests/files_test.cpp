@@ -80,15 +80,15 @@ TEST_F(FilesTest, SaveWritesCrLfWithoutTrailingBlanksAndKeepsTheOldFileAsBak) {
   editor::PutLine(1, "new one   ");
   editor::Modified = true;
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(FileBytes(P("doc.txt")), "new one\r\nold two\r\n");
-  EXPECT_EQ(FileBytes(P("doc.BAK")), "old one\nold two\n");
+  EXPECT_EQ(ReadBytes(P("doc.txt")), "new one\r\nold two\r\n");
+  EXPECT_EQ(ReadBytes(P("doc.BAK")), "old one\nold two\n");
   EXPECT_FALSE(editor::Modified);
   // A second save replaces the backup with the file as it was.
   editor::PutLine(2, "");
   editor::Modified = true;
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(FileBytes(P("doc.txt")), "new one\r\n\r\n");
-  EXPECT_EQ(FileBytes(P("doc.BAK")), "new one\r\nold two\r\n");
+  EXPECT_EQ(ReadBytes(P("doc.txt")), "new one\r\n\r\n");
+  EXPECT_EQ(ReadBytes(P("doc.BAK")), "new one\r\nold two\r\n");
   // Nothing but the file and its backup is left in the directory.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
@@ -97,11 +97,11 @@ TEST_F(FilesTest, UnchangedSaveWritesNothingAndNoBackupOptionMakesNoBak) {
   Put(P("doc.txt"), "x\n");
   editor::LoadFile(P("doc.txt"));
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(FileBytes(P("doc.txt")), "x\n");
+  EXPECT_EQ(ReadBytes(P("doc.txt")), "x\n");
   editor::Options.NoBackup = true;
   editor::Modified = true;
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(FileBytes(P("doc.txt")), "x\r\n");
+  EXPECT_EQ(ReadBytes(P("doc.txt")), "x\r\n");
   EXPECT_FALSE(fs::exists(P("doc.BAK")));
 }
 
@@ -110,7 +110,7 @@ TEST_F(FilesTest, AFileNamedBakIsNotBackedUpOntoItself) {
   editor::LoadFile(P("old.BAK"));
   editor::Modified = true;
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(FileBytes(P("old.BAK")), "a\r\n");
+  EXPECT_EQ(ReadBytes(P("old.BAK")), "a\r\n");
 }
 
 TEST_F(FilesTest, AFailedSaveKeepsTheDocumentTheOldFileAndTheBackup) {
@@ -136,8 +136,8 @@ TEST_F(FilesTest, AFailedSaveLeavesTheOldFileUntouched) {
   editor::FileName = P("plain") + "/doc.txt";
   editor::Modified = true;
   EXPECT_FALSE(editor::WriteDocument(2));
-  EXPECT_EQ(FileBytes(P("doc.txt")), "old\n");
-  EXPECT_EQ(FileBytes(P("plain")), "not a directory");
+  EXPECT_EQ(ReadBytes(P("doc.txt")), "old\n");
+  EXPECT_EQ(ReadBytes(P("plain")), "not a directory");
   EXPECT_TRUE(editor::Modified);
 }
 
@@ -149,7 +149,7 @@ TEST_F(FilesTest, SavingANewDocumentAsksANameAndRefusesTheReservedOne) {
   editor::DefaultDirectory = dir.string() + "/";
   platform::PushKeyScript(R"(NONAME.TXT\r\rmine\r)");
   ASSERT_TRUE(editor::WriteDocument(2));
-  EXPECT_EQ(FileBytes(P("mine.TXT")), "text\r\n");
+  EXPECT_EQ(ReadBytes(P("mine.TXT")), "text\r\n");
   EXPECT_EQ(editor::DisplayName, "MINE.TXT    ");
 }
 
@@ -176,7 +176,7 @@ TEST_F(FilesTest, WritingABlockWritesItsFragmentsAndLeavesTheDocumentModified) {
   editor::DefaultDirectory = dir.string() + "/";
   platform::PushKeyScript(R"(part.txt\r)");
   ASSERT_TRUE(editor::WriteDocument(0));
-  EXPECT_EQ(FileBytes(P("part.txt")), "def\r\nmiddle\r\nghi\r\n");
+  EXPECT_EQ(ReadBytes(P("part.txt")), "def\r\nmiddle\r\nghi\r\n");
   EXPECT_TRUE(editor::Modified);
   EXPECT_EQ(editor::LastBlockFile, P("part.txt"));
 }
@@ -253,15 +253,15 @@ TEST_F(FilesTest, ASaveWhoseWritesFailKeepsTheDocumentTheOldFileAndTheBackup) {
     if (writes < k) {  // no write failed: saved
       EXPECT_GT(k, 1);
       EXPECT_TRUE(saved);
-      EXPECT_EQ(FileBytes(P("doc.txt")), "changed\r\ntwo\r\nthree\r\n");
-      EXPECT_EQ(FileBytes(P("doc.BAK")), "one\ntwo\nthree\n");
+      EXPECT_EQ(ReadBytes(P("doc.txt")), "changed\r\ntwo\r\nthree\r\n");
+      EXPECT_EQ(ReadBytes(P("doc.BAK")), "one\ntwo\nthree\n");
       break;
     }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(editor::Modified);
     EXPECT_EQ(Lines(), document);
-    EXPECT_EQ(FileBytes(P("doc.txt")), "one\ntwo\nthree\n");
-    EXPECT_EQ(FileBytes(P("doc.BAK")), "older\n");
+    EXPECT_EQ(ReadBytes(P("doc.txt")), "one\ntwo\nthree\n");
+    EXPECT_EQ(ReadBytes(P("doc.BAK")), "older\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   }
 }

@@ -1,10 +1,9 @@
 // Small helpers of the editor tests: repeated keys in the key-script form
 // and a file's bytes.
 #pragma once
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/file_bytes.h"
 
 namespace edit_test {
 
@@ -16,9 +15,6 @@ inline std::string Repeated(const std::string& key, int n) {
 inline std::string Rights(int n) { return Repeated(R"(\e[C)", n); }
 inline std::string Downs(int n) { return Repeated(R"(\e[B)", n); }
 
-inline std::string FileBytes(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using testsupport::ReadBytes;
 
 }  // namespace edit_test

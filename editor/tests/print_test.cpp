@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 std::vector<std::string> Numbered(int n) {
   std::vector<std::string> v;
   for (int i = 1; i <= n; ++i) v.push_back("line " + std::to_string(i));
@@ -35,11 +29,11 @@ std::vector<std::string> Numbered(int n) {
 
 // What the printer gets for lines first..last of Numbered.
 std::string Expected(int first, int last, int top, int left, int perPage) {
-  std::string out = Repeat("\r\n", top);
+  std::string out = Repeated("\r\n", top);
   for (int j = first; j <= last; ++j) {
     out += std::string(static_cast<std::size_t>(left), ' ') + "line " + std::to_string(j) + "\r\n";
 
-    if (j % perPage == 0 || j == last) out += "\f\r\n" + Repeat("\r\n", top);
+    if (j % perPage == 0 || j == last) out += "\f\r\n" + Repeated("\r\n", top);
   }
   return out;
 }
@@ -62,7 +56,7 @@ class PrintTest : public ::testing::Test {
   }
   std::string Printed() {
     platform::ClosePrinterPorts();
-    return FileBytes(sink);
+    return ReadBytes(sink);
   }
 };
 
@@ -142,7 +136,7 @@ TEST_F(PrintTest, AnotherPortPrintsToItsOwnSink) {
   platform::PushKeyScript("y");
   editor::PrintDocument(false);
   platform::ClosePrinterPorts();
-  EXPECT_EQ(FileBytes(second), "only\r\n\f\r\n");
+  EXPECT_EQ(ReadBytes(second), "only\r\n\f\r\n");
   EXPECT_FALSE(fs::exists(sink));
   unsetenv("LPT2");
   fs::remove(second);

@@ -20,15 +20,7 @@ std::string Replace(const std::string& text, const std::string& with, const std:
 const std::string kRepeat = R"(\x0c)";
 const std::string kDismiss = R"(\r)";  // the key that closes a message
 
-struct SearchCase {
-  const char* name;
-  const char* options;  // the edit's options
-  std::vector<std::string> text;
-  std::string keys;
-  std::vector<std::string> want;
-  int line, col;
-};
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+using SearchCase = EditCase;
 
 class SearchTest : public ::testing::TestWithParam<SearchCase> {
  protected:
@@ -36,14 +28,7 @@ class SearchTest : public ::testing::TestWithParam<SearchCase> {
   void TearDown() override { engine::FreeMemoLines(true); }
 };
 
-TEST_P(SearchTest, LeavesTextAndCursor) {
-  const SearchCase& c = GetParam();
-  LoadMemo(c.text);
-  RunEdit(c.options, c.keys);
-  EXPECT_EQ(Lines(), c.want);
-  EXPECT_EQ(editor::CurLine, c.line);
-  EXPECT_EQ(editor::CurCol, c.col);
-}
+TEST_P(SearchTest, LeavesTextAndCursor) { ExpectEditLeaves(GetParam()); }
 
 const std::string k250(250, 'a');
 

@@ -25,22 +25,13 @@
 #include "engine/tests/fake_table.h"
 #include "platform/memory.h"
 #include "tests/support/error_state.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace index_test {
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::string();
-  std::string b(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(b.data(), static_cast<std::streamsize>(b.size()));
-  return b;
-}
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // Engine-like operations through the slots.
 inline void Append(const std::string& key) {

@@ -25,19 +25,13 @@
 #include "engine/table_use.h"
 #include "engine/work_area.h"
 #include "tests/support/error_state.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace table_test {
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 inline std::vector<engine::FieldDescriptor> Fields(
     std::initializer_list<std::tuple<const char*, char, int, int>> list) {

@@ -14,17 +14,11 @@
 
 #include "platform/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // An executable shell script (the spooler of a test).
 void WriteScript(const std::string& path, const std::string& body) {
@@ -67,7 +61,7 @@ TEST_F(PrinterPort, FileSinkOpensAtFirstUseAndAppends) {
   EXPECT_TRUE(platform::PrinterPortOpen(0));
   platform::ClosePrinterPort(0);
   EXPECT_FALSE(platform::PrinterPortOpen(0));
-  EXPECT_EQ(ReadFile(path), std::string("before\r\nAB\0\xFF\f", 13));
+  EXPECT_EQ(testsupport::ReadBytes(path), std::string("before\r\nAB\0\xFF\f", 13));
 }
 
 TEST_F(PrinterPort, Lpt1WithoutASettingWritesLpt1PrnInTheCurrentDirectory) {
@@ -78,7 +72,7 @@ TEST_F(PrinterPort, Lpt1WithoutASettingWritesLpt1PrnInTheCurrentDirectory) {
   Send(0, "x");
   platform::ClosePrinterPorts();
   fs::current_path(saved);
-  EXPECT_EQ(ReadFile(dir_ + "/LPT1.PRN"), "x");
+  EXPECT_EQ(testsupport::ReadBytes(dir_ + "/LPT1.PRN"), "x");
 }
 
 TEST_F(PrinterPort, PortsWithoutAPrinterReadAsIoError) {
@@ -98,7 +92,7 @@ TEST_F(PrinterPort, SinkThatCannotBeOpenedReadsAsIoErrorAndRecovers) {
   fs::create_directory(dir_ + "/later");
   EXPECT_EQ(platform::PrinterPortWrite(1, 'y'), 0x90);
   platform::ClosePrinterPorts();
-  EXPECT_EQ(ReadFile(path), "y");
+  EXPECT_EQ(testsupport::ReadBytes(path), "y");
 }
 
 TEST_F(PrinterPort, SpoolerCommandGetsTheBytesOnItsInputWithoutAShell) {
@@ -107,7 +101,7 @@ TEST_F(PrinterPort, SpoolerCommandGetsTheBytesOnItsInputWithoutAShell) {
   setenv("LPT3", command.c_str(), 1);
   Send(2, "page 1\r\n\f");
   platform::ClosePrinterPort(2);  // closes the pipe and waits for tee
-  EXPECT_EQ(ReadFile(path), "page 1\r\n\f");
+  EXPECT_EQ(testsupport::ReadBytes(path), "page 1\r\n\f");
 }
 
 TEST_F(PrinterPort, SpoolerThatCannotRunReadsAsIoError) {
@@ -196,7 +190,7 @@ TEST_F(PrinterPort, SpoolerThatFailedIsTriedAgainAtTheNextStatusQuery) {
   EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);
   Send(0, "after");
   platform::ClosePrinterPort(0);
-  EXPECT_EQ(ReadFile(out), "after");
+  EXPECT_EQ(testsupport::ReadBytes(out), "after");
   EXPECT_TRUE(platform::TakePrinterFailures().empty());
 }
 
@@ -296,7 +290,7 @@ TEST_F(PrinterPort, SimulatedFaultsReportTheirStatusAndTakeNoByte) {
   platform::SimulatePrinterFault(0, platform::PrinterFault::None);
   Send(0, "ok");
   platform::ClosePrinterPorts();
-  EXPECT_EQ(ReadFile(path), "ok");
+  EXPECT_EQ(testsupport::ReadBytes(path), "ok");
 }
 
 }  // namespace

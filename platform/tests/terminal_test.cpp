@@ -27,6 +27,7 @@
 #include "platform/video.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/child_mode.h"
+#include "tests/support/file_bytes.h"
 
 namespace platform {
 namespace {
@@ -109,13 +110,6 @@ std::string Shell(const std::string& cmd) {
   return out;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 // A tmux server of its own, killed at the end.
 class Tmux : public ::testing::Test {
  protected:
@@ -157,12 +151,12 @@ class Tmux : public ::testing::Test {
     return WaitUntil([&] { return Capture(false).find(text) != std::string::npos; });
   }
   bool WaitStatus() {
-    return WaitUntil([&] { return ReadFile(dir_ + "/stty").find("speed") != std::string::npos; });
+    return WaitUntil([&] { return testsupport::ReadBytes(dir_ + "/stty").find("speed") != std::string::npos; });
   }
-  int Status() { return std::atoi(ReadFile(dir_ + "/status").c_str()); }
+  int Status() { return std::atoi(testsupport::ReadBytes(dir_ + "/status").c_str()); }
   // The terminal is back in its normal mode: line editing, echo, signal keys.
   void ExpectTerminalRestored() {
-    std::string stty = ReadFile(dir_ + "/stty");
+    std::string stty = testsupport::ReadBytes(dir_ + "/stty");
     for (const char* flag : {"icanon", "echo", "isig", "icrnl"})
       EXPECT_TRUE(std::regex_search(stty, std::regex(std::string("(^|\\s)") + flag + "(\\s|$)"))) << flag << "\n" << stty;
   }
@@ -312,7 +306,7 @@ TEST_F(Tmux, All256CodesShowAsTheirGlyphsAndNoControlByteReachesTheTerminal) {
   ASSERT_TRUE(WaitStatus());
   EXPECT_EQ(Status(), 0);
   ExpectTerminalRestored();
-  EXPECT_EQ(ReadFile(dir_ + "/out"), "runner\n");
+  EXPECT_EQ(testsupport::ReadBytes(dir_ + "/out"), "runner\n");
   // The last screen stays after the end (no alternate screen); tmux's own
   // "Pane is dead" line may scroll it up by one.
   std::string after = Capture(false);
@@ -365,9 +359,9 @@ TEST_F(Tmux, TerminalKeysReachTheProgramAsBiosKeyWords) {
     for (char& c : words)
       if (c == ' ') c = '\n';
     want += words + "\n";
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir_ + "/out").size() >= want.size(); })) << ReadFile(dir_ + "/out");
-    EXPECT_EQ(ReadFile(dir_ + "/out"), want) << s.keys;
-    want = ReadFile(dir_ + "/out");
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::ReadBytes(dir_ + "/out").size() >= want.size(); })) << testsupport::ReadBytes(dir_ + "/out");
+    EXPECT_EQ(testsupport::ReadBytes(dir_ + "/out"), want) << s.keys;
+    want = testsupport::ReadBytes(dir_ + "/out");
   }
   ASSERT_TRUE(WaitStatus());
   EXPECT_EQ(Status(), 0);
@@ -377,12 +371,12 @@ TEST_F(Tmux, TerminalKeysReachTheProgramAsBiosKeyWords) {
 TEST_F(Tmux, SigtermDuringAKeyWaitRunsTheExitChainAndRestoresTheTerminal) {
   Start("wait", 80, 25, "tmux-256color");
   ASSERT_TRUE(WaitScreen("READY")) << Capture(false);
-  std::string pid = ReadFile(dir_ + "/out.pid");
+  std::string pid = testsupport::ReadBytes(dir_ + "/out.pid");
   ASSERT_GT(std::atoi(pid.c_str()), 0);
   ASSERT_EQ(::kill(std::atoi(pid.c_str()), SIGTERM), 0);
   ASSERT_TRUE(WaitStatus());
   EXPECT_EQ(Status(), 128 + 15);
-  EXPECT_EQ(ReadFile(dir_ + "/out"), "runner\n");
+  EXPECT_EQ(testsupport::ReadBytes(dir_ + "/out"), "runner\n");
   ExpectTerminalRestored();
 }
 

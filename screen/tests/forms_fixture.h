@@ -63,9 +63,7 @@ inline std::uint8_t AttrAt(int row, int col) { return platform::CellAttr(platfor
 class Forms : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartHeadlessScreen();
-    platform::FlushKeys();
-    testsupport::ResetErrors(false);
+    StartScreenTest();
     base::CountryCode = 0;
     base::CenturyOn = false;
     screen::SayGet4Init();

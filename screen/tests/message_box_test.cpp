@@ -82,9 +82,7 @@ void AnswerWith(std::vector<std::uint16_t> keys) {
 class MessageBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartHeadlessScreen();
-    platform::FlushKeys();
-    testsupport::ResetErrors(false);
+    StartScreenTest();
     base::DbaseCoords = false;
     base::SayColor = 0x07;
     base::InputColor = 0;

@@ -80,8 +80,7 @@ class ScreenLibrary : public ::testing::Test {
   static void Clear() {
     base::ErrorCode = 0;
     base::ErrorMsg.clear();
-    for (int row = 1; row <= 25; ++row)
-      for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, kBack);
+    FillScreen(kBack);
   }
   // Looks name up in a block of exactly the library's size.
   static void Pop(const Bytes& lib, const std::string& name) {

@@ -52,11 +52,8 @@ void Keys(std::initializer_list<std::uint16_t> keys) {
 class ScreenMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartHeadlessScreen();
-    platform::FlushKeys();
-    testsupport::ResetErrors(false);
-    for (int row = 1; row <= 25; ++row)
-      for (int col = 1; col <= 80; ++col) platform::PutCell(col, row, 0x072E);
+    StartScreenTest();
+    FillScreen(0x072E);
     moves.clear();
   }
   void TearDown() override {

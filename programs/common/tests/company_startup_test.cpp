@@ -25,6 +25,7 @@
 #include "programs/common/asset_depreciation.h"
 #include "programs/common/company_startup.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -77,13 +78,6 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
     out[e.path().filename().string()] = s.str();
   }
   return out;
-}
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class StartUp : public ::testing::Test {
@@ -177,7 +171,7 @@ TEST_F(StartUp, EachProgramOpensItsTablesInItsAreas) {
           Start(c.kind, "1", "", c.check);
         },
         ::testing::ExitedWithCode(42), "");
-    EXPECT_NE(Slurp(Dump()).find(c.indexingLine), std::string::npos) << Slurp(Dump());
+    EXPECT_NE(testsupport::ReadBytes(Dump()).find(c.indexingLine), std::string::npos) << testsupport::ReadBytes(Dump());
   }
 }
 
@@ -188,7 +182,7 @@ TEST_F(StartUp, AnIndexUnderAnotherLetterCaseIsFoundNotRebuilt) {
   const auto before = Files(dir_);
   EXPECT_EXIT(Start(ProgramKind::Calc, "1", "", CalcAreas), ::testing::ExitedWithCode(42), "");
   EXPECT_EQ(Files(dir_), before);
-  EXPECT_EQ(Slurp(Dump()).find("Indexing"), std::string::npos) << Slurp(Dump());
+  EXPECT_EQ(testsupport::ReadBytes(Dump()).find("Indexing"), std::string::npos) << testsupport::ReadBytes(Dump());
 }
 
 TEST_F(StartUp, RefusedStartsShowTheirBoxAndTouchNothing) {
@@ -216,7 +210,7 @@ TEST_F(StartUp, RefusedStartsShowTheirBoxAndTouchNothing) {
     const auto before = Files(dir_);
     // Without a key the box waits (the script runs out: 3); Esc ends with 0.
     EXPECT_EXIT(Start(c.kind, c.arg, "", nullptr), ::testing::ExitedWithCode(3), "");
-    EXPECT_NE(Slurp(Dump()).find(c.box), std::string::npos) << Slurp(Dump());
+    EXPECT_NE(testsupport::ReadBytes(Dump()).find(c.box), std::string::npos) << testsupport::ReadBytes(Dump());
     EXPECT_EXIT(Start(c.kind, c.arg, "\\e", nullptr), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Files(dir_), before);
     TearDown();
@@ -257,7 +251,7 @@ TEST_F(StartUp, DamagedTablesStopBeforeAnythingChanges) {
     }
     const auto before = Files(dir_);
     EXPECT_EXIT(Start(c.kind, "1", "", nullptr), ::testing::ExitedWithCode(c.status), "");
-    EXPECT_NE(Slurp(Dump()).find(c.text), std::string::npos) << Slurp(Dump());
+    EXPECT_NE(testsupport::ReadBytes(Dump()).find(c.text), std::string::npos) << testsupport::ReadBytes(Dump());
     EXPECT_EQ(Files(dir_), before);
     TearDown();
     SetUp();

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "programs/common/date_list.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -25,15 +26,8 @@ class DateListFile : public ::testing::Test {
     std::filesystem::current_path(old_);
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
   }
-  static void Write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static void Write(const std::string& name, const std::string& text) { testsupport::WriteBytes(name, text); }
+  static std::string Read(const std::string& name) { return testsupport::ReadBytes(name); }
   static int Entries() {
     int n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(".")) ++n;
