@@ -8,6 +8,7 @@
 
 #include "base/shared_settings.h"
 #include "engine/tests/table_test_util.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/textwin.h"
@@ -317,6 +318,44 @@ std::vector<std::string> WorkFilesIn(const std::string& dir) {
     if (e.path().string().find("$$$") != std::string::npos) found.push_back(e.path().filename().string());
   return found;
 }
+
+// The table's reads or the work file's writes fail from the k-th on, for
+// every k up to the pack's last: the pack reports it, and the table holds
+// every live record once, packed or not; no work file stays.
+TEST_F(RecordUpdateTest, APackWhoseReadsOrWritesFailAtAnyStepLeavesEveryRecordOnce) {
+  struct Fault {
+    const char* file;
+    platform::FileAccess access;
+  };
+  const Fault faults[] = {{"five.dbf", platform::FileAccess::Read}, {"*.$$$", platform::FileAccess::Write}};
+  for (const Fault& f : faults) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(f.file) + (f.access == platform::FileAccess::Read ? " reads" : " writes") +
+                   " fail from call " + std::to_string(k));
+      MakeSmall("five.dbf", {{false, "a", 1, 1}, {true, "b", 2, 2}, {false, "c", 3, 3},
+                             {false, "d", 4, 4}, {false, "e", 5, 5}});
+      Open("five.dbf");
+      platform::SimulateFileFault(f.file, f.access, k, 101);
+      engine::Pack();
+      const int calls = platform::FileFaultCalls();
+      platform::ClearFileFault();
+      const std::uint16_t code = base::ErrorCode;
+      base::ErrorCode = 0;
+      engine::USE("", nullptr, 0);
+      const std::string contents = Contents();
+      EXPECT_TRUE(contents == "a*bcde" || contents == "acde") << contents;
+      EXPECT_EQ(WorkFilesIn(dir), std::vector<std::string>{});
+      if (calls < k) {  // nothing failed: packed
+        EXPECT_GT(k, 1);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(contents, "acde");
+        break;
+      }
+      EXPECT_NE(code, 0);
+    }
+  }
+}
+
 
 TEST_F(RecordUpdateTest, APackErasesTheWorkFileAKilledOneLeftAndLeavesNone) {
   for (bool fail : {false, true}) {
