@@ -8,6 +8,7 @@
 #include "base/cursor.h"
 #include "base/key_input.h"
 #include "base/number_text.h"
+#include "base/scope_restore.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
 #include "base/video_writes.h"
@@ -43,7 +44,6 @@ constexpr std::uint8_t kRightKey = 77 + 128;
 bool gColourDisplay = true;
 std::uint16_t gSavedCursor = platform::kColourCursor;
 
-
 struct KeptWindow {
   int x1, y1, x2, y2, x, y;
 };
@@ -52,7 +52,8 @@ KeptWindow KeepWindow() {
           platform::WhereX(),     platform::WhereY()};
 }
 
-// An upper-cased copy whose positions are those of s.
+// An upper-cased copy whose positions are those of s (UpperStr437Copy cuts
+// at 255 characters; a box text may be longer).
 std::string UpperSamePositions(std::string_view s) {
   std::string up(s);
   base::UpperStr437(up);
@@ -122,13 +123,14 @@ void DrawButton(const Button& b, int row, int col0, bool selected) {
   base::FastWrite(std::string(static_cast<std::size_t>(n), selected ? '\xDF' : ' '), row + 1, col + 1, shadow);
 }
 
-// A key as the box returns it: an extended key as its scan code + 128.
-std::uint8_t ReadBoxKey() {
-  const std::uint8_t kept = base::InputContext;
-  base::InputContext = 2;
+// A key as the box returns it: an extended key as its scan code + 128
+// (extended, when given, tells which it was).
+std::uint8_t ReadBoxKey(bool* extended = nullptr) {
+  const base::Restore<std::uint8_t> context(base::InputContext, 2);
   std::uint8_t key = base::GetKey();
-  if (key == 0) key = static_cast<std::uint8_t>(base::GetKey() + 128);
-  base::InputContext = kept;
+  const bool isExtended = key == 0;
+  if (isExtended) key = static_cast<std::uint8_t>(base::GetKey() + 128);
+  if (extended != nullptr) *extended = isExtended;
   return key;
 }
 
@@ -138,12 +140,8 @@ std::uint8_t ButtonDialogue(const ButtonBar& b, int row, int col) {
   std::size_t current = 0;
   for (;;) {
     DrawButton(b.buttons[current], row, col, true);
-    const std::uint8_t kept = base::InputContext;
-    base::InputContext = 2;
-    std::uint8_t key = base::GetKey();
-    const bool extended = key == 0;
-    if (extended) key = static_cast<std::uint8_t>(base::GetKey() + 128);
-    base::InputContext = kept;
+    bool extended = false;
+    const std::uint8_t key = ReadBoxKey(&extended);
     std::size_t next = current;
     if (key == kSpace || (extended && key == kRightKey)) {
       next = (current + 1) % count;
@@ -305,8 +303,7 @@ std::uint8_t MessageBox(std::string_view textIn, std::string_view keysIn) {
     const int pad = centred ? (width - VisibleLength(line)) / 2 : 0;
     if (line.find('\0') != std::string::npos) {
       base::FastWrite(base::Space(pad), row + 1 + i, left, base::SayColor);
-      int codes = 0;
-      for (char c : line) codes += IsColourCode(static_cast<std::uint8_t>(c)) ? 1 : 0;
+      const int codes = static_cast<int>(line.size()) - VisibleLength(line);
       WriteCodedLine(line, row + 1 + i, left + pad + (centre ? codes / 2 : 0));
     } else {
       std::string shown = base::Space(pad) + line;
