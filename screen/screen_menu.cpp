@@ -176,7 +176,6 @@ char ReadMenuKey(const Menu& m, std::size_t cur, KeyNotes& notes) {
     CallHook(MenuIdleHook);
     // An older keyboard's keypad gives arrows with Num Lock off.
     if (!EnhancedKeyboard) platform::SetKeyboardFlags(static_cast<std::uint8_t>(platform::KeyboardFlags() & ~0x20));
-
     if (MenuTimeout > 0 && (platform::BiosTicks() - start) / 18 > MenuTimeout) {
       timedOut = true;
       break;

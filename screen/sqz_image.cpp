@@ -215,7 +215,6 @@ void Draw(const std::uint8_t* im, ImageInfo& in) {
   const std::size_t total =
       in.mode == 0 ? static_cast<std::size_t>(in.bottom - in.top + 1) * static_cast<std::size_t>(width)
                    : FullScreenCells(in.mode);
-
   std::vector<Cell> cells;
   std::size_t used = 0;
   const std::size_t rowWidth = in.mode == 0 ? static_cast<std::size_t>(width) : 0;
@@ -245,8 +244,6 @@ void Draw(const std::uint8_t* im, ImageInfo& in) {
   if (in.mode == 0) {
     for (int r = 0; r <= in.bottom - in.top; ++r)
       PutRectRow(top + r + rowShift, left, &cells[static_cast<std::size_t>(r * width)], width);
-
-
   } else {
     platform::PutCells(static_cast<std::size_t>(spareRows) * platform::kScreenCols, cells.data(), cells.size());
     PaintBorder(in);

@@ -176,7 +176,6 @@ void SaveAndHideCursor() {
 void RestoreCursor() {
   std::uint16_t shape = gSavedCursor;
   if (GetVideoMode() == 7 && shape == platform::kColourCursor) shape = platform::kMonoCursor;
-
   platform::SetCursorShape(shape);
 }
 

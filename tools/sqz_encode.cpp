@@ -263,7 +263,6 @@ std::string EncodeImage(const Source& s) {
 
 void Bcd3(std::string& out, std::size_t v) {
   for (std::size_t div : {10000u, 100u, 1u}) {
-
     const int pair = static_cast<int>(v / div % 100);
     out += static_cast<char>((pair / 10) << 4 | pair % 10);
   }
