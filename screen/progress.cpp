@@ -182,15 +182,16 @@ void DrawBar(std::int32_t d) {
 
 void ProgressStep() {
   if (!gOpen || engine::CurrentAlias() != gAlias) return;
+  const std::int32_t recNo = engine::RecNo();
   if (engine::IndexBuildInProgress) {
     const bool goOn = gToggle;
     gToggle = !gToggle;
     if (!goOn) return;
-  } else if (engine::RecNo() == gLastRecNo) {
+  } else if (recNo == gLastRecNo) {
     return;
   }
   ++gSteps;
-  gLastRecNo = engine::RecNo();
+  gLastRecNo = recNo;
   DrawBar(gSteps);
 }
 
