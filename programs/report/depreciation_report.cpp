@@ -3,8 +3,6 @@
 // account's asset numbers, with the year-end roll-over at the fiscal-year end.
 // Ctrl-Break (an interrupt) does not end it.
 #include "base/page_buffer.h"
-#include "engine/index_orders.h"
-#include "engine/work_area.h"
 #include "platform/presenter.h"
 #include "platform/process.h"
 #include "platform/textwin.h"
@@ -24,16 +22,9 @@ int main(int argc, char** argv) {
   screen::SetMsgBoxColors(Colors[3], Colors[4], Colors[3], Colors[4]);
   screen::SetMsgBoxStyle(4, 3, "");
   base::SetPageSize(132, 66);
-  base::FreePage();
   platform::TextBackground(Colors[2]);
   platform::ClrScr();
   SetupProgram(argc, argv);
-  engine::Set_Deleted_On();
-  engine::Set_Talk_Off();
-  engine::IndexProgressOff();
-  screen::AllowAllChars();
-  base::SetPageSize(132, 66);
-  base::FreePage();
   platform::ClrScr();
   screen::ShowSqzFile("selection");
   screen::SetColors(Colors[3], Colors[4], Colors[3], Colors[4]);
