@@ -141,7 +141,7 @@ struct TableTarget {
   base::KeyMakerProc Key;
 };
 
-std::string HistoryKey();
+std::string HistoryKey() { return AssetKeyOf(History); }
 
 TableTarget TargetOf(Table t) {
   switch (t) {
@@ -164,20 +164,6 @@ std::string Pad(std::string s, std::size_t width) {
   return s.substr(0, width);
 }
 
-std::string KeyOf(const AssetRecord& r) {
-  return Pad(base::UpperNationalCopy(r.AssetAccount.view()), 2) + Pad(r.AssetNumber.str(), 6);
-}
-
-std::string HistoryKey() { return KeyOf(History); }
-
-// Where errors are not shown, an open error other than 222 still ends the
-// program: through the error display, before anything is changed.
-void StopOnOpenError() {
-  if (base::ErrorCode == 0) return;
-  base::ShowErrors = true;
-  base::ShowErrorAndHalt();
-}
-
 // The company number: present, wholly a number, a record of CONFIG.DBF.
 void ReadCommandLine() {
   if (gArgc < 2 || gArgv == nullptr || gArgv[1] == nullptr) EscBoxAndEnd(kRunFromMenu);
@@ -185,7 +171,7 @@ void ReadCommandLine() {
   CompanyNo = CompanyNumberOf(gArgv[1]);
   if (CompanyNo == 0 || CompanyNo > engine::RecCount()) EscBoxAndEnd(kRunFromMenu);
   engine::GO(CompanyNo);
-  StopOnOpenError();
+  StopOnError();
   MasterBase = base::TrimTrailingBlanks(Config.MasterFile.view());
   AssetBase = base::TrimTrailingBlanks(Config.AssetFile.view());
   HistoryBase = base::TrimTrailingBlanks(Config.HistoryFile.view());
@@ -195,15 +181,18 @@ void OpenTable(const TableEntry& t) {
   const ProgramEntry& p = Entry();
   TableTarget target = TargetOf(t.Which);
   const std::string& name = *target.Base;
+  // Where errors are not shown, the open or build just done is checked here.
+  const auto checkOpened = [&](std::string_view kind) {
+    if (!p.ErrorsOff) return;
+    CheckCorrupt(kind, t.Role ? t.Role : "");
+    StopOnError();
+  };
   if (t.MissingBox != nullptr && (name.empty() || !base::FileExists(name + ".DBF"))) EscBoxAndEnd(t.MissingBox);
   if (t.TopOfPrevious) engine::GoTop();
   if (t.MemoMissingBox != nullptr && !base::FileExists(name + ".DBT")) EscBoxAndEnd(t.MemoMissingBox);
   engine::Select(t.Area);
   engine::USE(name, target.Image, target.Size);
-  if (p.ErrorsOff) {
-    CheckCorrupt("dbf", t.Role ? t.Role : "");
-    StopOnOpenError();
-  }
+  checkOpened("dbf");
   if (t.CopyName != nullptr) {
     // The copy's failure (a target open elsewhere, a full disk) stays in
     // the error state unreported; building or opening the index below
@@ -217,16 +206,10 @@ void OpenTable(const TableEntry& t) {
     platform::WriteLn(t.IndexingText);
     engine::INDEX_ON(target.Key, index);
     if (t.Spinner) engine::Set_Spinner_Off();
-    if (p.ErrorsOff) {
-      CheckCorrupt("", t.Role ? t.Role : "");
-      StopOnOpenError();
-    }
+    checkOpened("");
   }
   engine::SET_INDEX_TO(target.Key, index, 1);
-  if (p.ErrorsOff) {
-    CheckCorrupt("", t.Role ? t.Role : "");
-    StopOnOpenError();
-  }
+  checkOpened("");
 }
 
 void FormColorsFromSet() { screen::SetColors(Colors[1], Colors[2], Colors[5], Colors[2]); }
@@ -278,7 +261,7 @@ void SetupProgram(int argc, char** argv) {
   engine::FileOpenMode = platform::OpenMode::Read;
   engine::USE("CONFIG", &Config, sizeof Config);
   engine::FileOpenMode = mode;
-  StopOnOpenError();
+  StopOnError();
   if (p.CommandLineFirst) ReadCommandLine();
   if (p.DeletedFirst) engine::Set_Deleted_On();
   if (!p.OpenLater) OpenFiles();
@@ -312,9 +295,16 @@ void CheckCorrupt(std::string_view kind, std::string_view role) {
 }
 
 std::string MasterKey() { return Pad(base::UpperNationalCopy(Master.AssetAccount.view()), 2); }
-std::string AssetKey() { return KeyOf(Asset); }
+std::string AssetKey() { return AssetKeyOf(Asset); }
 std::string AccountKeyOf(const AssetRecord& asset) {
   return Pad(base::UpperNationalCopy(asset.AssetAccount.view()), 2);
+}
+std::string AssetKeyOf(const AssetRecord& asset) { return AccountKeyOf(asset) + Pad(asset.AssetNumber.str(), 6); }
+
+void StopOnError() {
+  if (base::ErrorCode == 0) return;
+  base::ShowErrors = true;
+  base::ShowErrorAndHalt();
 }
 
 void RelateAccount() {

@@ -85,6 +85,13 @@ std::string MasterKey();
 std::string AssetKey();
 // The key the account master is searched with for the current asset.
 std::string AccountKeyOf(const AssetRecord& asset);
+// The asset index's key of any asset image (the account's key, then the
+// asset number as stored, 6 characters).
+std::string AssetKeyOf(const AssetRecord& asset);
+
+// Where errors are not shown, an engine error still ends the program here,
+// before anything is changed: through the error display. No error: nothing.
+void StopOnError();
 
 // The relation of the asset area: finds the asset's account in the master
 // (area 2; a missing account leaves the master's image blank), then copies

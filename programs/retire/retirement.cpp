@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/errors.h"
 #include "engine/index_search.h"
 #include "engine/memo_copy.h"
 #include "engine/navigation.h"
@@ -16,12 +15,6 @@ namespace programs {
 
 namespace {
 
-std::string KeyOfRecord(const AssetRecord& r) {
-  std::string number = r.AssetNumber.str();
-  number.resize(6, ' ');
-  return AccountKeyOf(r) + number;
-}
-
 // The image with its deletion mark and note block cleared, for comparing.
 AssetRecord WithoutNote(const AssetRecord& r) {
   AssetRecord copy;
@@ -31,24 +24,16 @@ AssetRecord WithoutNote(const AssetRecord& r) {
   return copy;
 }
 
-// An engine error while errors are not shown stops the pass here, before
-// the asset is touched.
-void StopOnError() {
-  if (base::ErrorCode == 0) return;
-  base::ShowErrors = true;
-  base::ShowErrorAndHalt();
-}
-
 }  // namespace
 
 bool AlreadyInHistory() {
-  const std::string key = KeyOfRecord(Asset);
+  const std::string key = AssetKeyOf(Asset);
   const AssetRecord asset = WithoutNote(Asset);
   engine::Select(2);
   engine::FIND(key);
   StopOnError();
   bool found = false;
-  while (!engine::dEOF() && KeyOfRecord(History) == key) {
+  while (!engine::dEOF() && AssetKeyOf(History) == key) {
     const AssetRecord history = WithoutNote(History);
     if (std::memcmp(&history, &asset, sizeof asset) == 0) {
       found = true;
