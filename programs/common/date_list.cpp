@@ -37,7 +37,7 @@ int ReadDateList(std::string& date) {
 
 int PrepareDateList() {
   DiscardDateList();
-  if (platform::FileExists(kDateListName) && platform::IsReadOnly(kDateListName)) return 5;
+  if (platform::FileExists(kDateListName) && platform::IsReadOnly(kDateListName)) return platform::kDosAccessDenied;
   int rc = platform::CreateTempBeside(kDateListName, ".$$$", gNewName, gNewHandle);
   if (rc != 0) {
     gNewName.clear();
@@ -53,7 +53,7 @@ int PrepareDateList() {
 }
 
 int CommitDateList(std::string_view date) {
-  if (gNewHandle < 0) return 6;
+  if (gNewHandle < 0) return platform::kDosInvalidHandle;
   int rc = platform::WriteTextLine(gNewHandle, date);
   if (rc == 0) rc = platform::FileCommit(gNewHandle);
   int closeRc = platform::FileClose(gNewHandle);
