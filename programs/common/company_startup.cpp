@@ -212,8 +212,6 @@ void OpenTable(const TableEntry& t) {
   checkOpened("");
 }
 
-void FormColorsFromSet() { screen::SetColors(Colors[1], Colors[2], Colors[5], Colors[2]); }
-
 }  // namespace
 
 void InitModules(ProgramKind kind) {
@@ -322,6 +320,8 @@ void ChooseColors() {
   for (int i = 0; i < 9; ++i) Colors[static_cast<std::size_t>(i + 1)] = kColorSets[set][i];
   gColorsChosen = true;
 }
+
+void FormColorsFromSet() { screen::SetColors(Colors[1], Colors[2], Colors[5], Colors[2]); }
 
 void EscBoxAndEnd(std::string_view text) {
   screen::MessageBox(text, "\x1b");

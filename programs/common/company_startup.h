@@ -101,6 +101,8 @@ void RelateAccount();
 
 // Chooses the colour set of the program by the kind of display.
 void ChooseColors();
+// The form colours of the chosen set: text e1 on e2, input fields e5 on e2.
+void FormColorsFromSet();
 
 // A one-character box that accepts Esc alone and then ends the program with
 // exit code 0.

@@ -11,7 +11,6 @@
 #include "programs/common/company_startup.h"
 #include "programs/common/run_progress.h"
 #include "programs/report/report_selection.h"
-#include "screen/form_settings.h"
 #include "screen/message_box.h"
 
 namespace programs {
@@ -135,7 +134,7 @@ void PrepareReport() {
   AccountDescription.clear();
   GroupKey.clear();
   GroupFlag = false;
-  screen::SetColors(Colors[1], Colors[2], Colors[5], Colors[2]);
+  FormColorsFromSet();
   platform::TextBackground(Colors[2]);
   platform::ClrScr();
   screen::MessageBox("Press F10 to abort Printing...", std::string_view("\0", 1));
