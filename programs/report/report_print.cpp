@@ -176,7 +176,7 @@ void AccountBreak() {
   if (!CurrentAccount.empty()) AccountTotalLine();
   CurrentAccount = Asset.AssetAccount.str();
   AccountDescription = base::TrimTrailingBlanks(Master.Description.view());
-  GroupKey = CurrentAccount + Asset.AssetNumber.str().substr(0, 5);
+  GroupKey = GroupKeyOfAsset();
   LineNo += 1;
   std::string heading = AccountDescription;
   if (heading.size() < 60) heading.append(60 - heading.size(), '-');
