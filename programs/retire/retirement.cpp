@@ -51,17 +51,15 @@ void MoveToHistory() {
   if (!AlreadyInHistory()) {
     std::memcpy(static_cast<void*>(&History), &Asset, sizeof History);
     History.Deleted = false;
+    engine::Select(2);
     if (Asset.Notes != 0) {
       // The history record gets the block of the copy in its own memo file
       // (0 when there was nothing to copy), never the asset table's block.
-      engine::Select(2);
       std::int32_t block = Asset.Notes;
       engine::WorkArea* source = engine::Areas[1];
       History.Notes = source != nullptr ? engine::CopyMemo(*source, block) : 0;
       StopOnError();
-      engine::Select(1);
     }
-    engine::Select(2);
     engine::Append();
     StopOnError();
     engine::Select(1);
