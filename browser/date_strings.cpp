@@ -1,5 +1,6 @@
 #include "browser/date_strings.h"
 
+#include "base/date_math.h"
 #include "base/number_text.h"
 
 namespace browser {
@@ -35,8 +36,6 @@ std::string TwoDigits(unsigned n) {
   std::string s = std::to_string(n);
   return n < 10 ? "0" + s : s;
 }
-
-bool LeapYear(unsigned y) { return y % 4 == 0 && y != 1900; }
 
 }  // namespace
 
@@ -80,7 +79,7 @@ bool Valid_Date_Str(std::string_view s, DateStrFormat format) {
   if ((y >= 100 && y < 1900) || y > 2078) return false;
   unsigned last = 31;
   if (m == 4 || m == 6 || m == 9 || m == 11) last = 30;
-  else if (m == 2) last = LeapYear(y) ? 29 : 28;
+  else if (m == 2) last = base::LeapYear(static_cast<int>(y)) ? 29 : 28;
   return d <= last;
 }
 
