@@ -35,11 +35,8 @@ constexpr const char* kInvalidNumber = "Invalid number - press any key ... and m
 
 TableRec& Table() { return *Current_Table(); }
 
-FieldRec* FieldOrNull(std::uint8_t id) {
-  TableRec* t = Current_Table();
-  if (!t || !t->Created || id < 1 || id > t->FieldCount) return nullptr;
-  return t->FieldPtrs[id];
-}
+// Field_Of without field 0, which no table shows.
+FieldRec* FieldOrNull(std::uint8_t id) { return id == 0 ? nullptr : Field_Of(id); }
 
 // Screen column of the cursor of placeholder number n (from 1); the picture's
 // last position when it has fewer.
@@ -83,16 +80,9 @@ void WriteVar(void* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-std::string Trimmed(std::string_view s, char fill) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == fill) ++b;
-  while (e > b && s[e - 1] == fill) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // The merged text of a real field without the fill at both ends.
 std::string RealText(const FieldRec& f) {
-  return Trimmed(Merge_Picture(f.Text, f.Picture, f.RightJust, Table().FillChar), Table().FillChar);
+  return base::TrimChars('B', Table().FillChar, Merge_Picture(f.Text, f.Picture, f.RightJust, Table().FillChar));
 }
 
 bool ParseSigned32(std::string_view s, std::int64_t& v) {
@@ -151,6 +141,21 @@ void RemoveMessage() {
   if (!MsgShown) return;
   base::RestoreRect(MsgSavedX, MsgSavedY, MsgSavedX + MsgSavedLen - 1, MsgSavedY, MsgSaved);
   MsgShown = false;
+}
+
+// The field's text merged into its picture, in the colours given.
+void ShowFieldIn(std::uint8_t id, std::uint8_t fg, std::uint8_t bg) {
+  FieldRec* f = FieldOrNull(id);
+  if (!f) return;
+  base::FastWriteStr(f->X, f->Y, fg, bg, Merge_Picture(f->Text, f->Picture, f->RightJust, Table().FillChar));
+}
+
+// The current table, which must exist and have its fields.
+TableRec& ReadyTable() {
+  TableRec* t = Current_Table();
+  if (!t) Field_Error(14);
+  if (!t->Created) Field_Error(3);
+  return *t;
 }
 
 void CursorToField(const FieldRec& f) { base::PageGotoXY(f.CursorCol, f.Y); }
@@ -366,29 +371,17 @@ void Place_Cursor(std::uint8_t id) {
   }
 }
 
-void Show_Field(std::uint8_t id) {
-  FieldRec* f = FieldOrNull(id);
-  if (!f) return;
-  TableRec& t = Table();
-  base::FastWriteStr(f->X, f->Y, t.FieldFg, t.FieldBg, Merge_Picture(f->Text, f->Picture, f->RightJust, t.FillChar));
-}
+void Show_Field(std::uint8_t id) { ShowFieldIn(id, Table().FieldFg, Table().FieldBg); }
 
-void Show_Current_Field(std::uint8_t id) {
-  FieldRec* f = FieldOrNull(id);
-  if (!f) return;
-  TableRec& t = Table();
-  base::FastWriteStr(f->X, f->Y, t.CurFg, t.CurBg, Merge_Picture(f->Text, f->Picture, f->RightJust, t.FillChar));
-}
+void Show_Current_Field(std::uint8_t id) { ShowFieldIn(id, Table().CurFg, Table().CurBg); }
 
 void Show_All_Fields() {
-  TableRec* t = Current_Table();
-  if (!t) Field_Error(14);
-  if (!t->Created) Field_Error(3);
-  for (std::uint8_t i = 1; i <= t->FieldCount; ++i) {
+  TableRec& t = ReadyTable();
+  for (std::uint8_t i = 1; i <= t.FieldCount; ++i) {
     Field_To_Text(i);
     Show_Field(i);
   }
-  t->Shown = true;
+  t.Shown = true;
 }
 
 std::string Validation_Message(const FieldRec& f, bool& valid) {
@@ -590,17 +583,15 @@ void Process_Field_Key() {
 }
 
 void Read_Table(std::uint8_t startField) {
-  TableRec* t = Current_Table();
-  if (!t) Field_Error(14);
-  if (!t->Created) Field_Error(3);
-  if (!t->Shown) Show_All_Fields();
-  if (startField < 1 || startField > t->FieldCount) startField = 1;
+  TableRec& t = ReadyTable();
+  if (!t.Shown) Show_All_Fields();
+  if (startField < 1 || startField > t.FieldCount) startField = 1;
   Ended = false;
   Enter(startField);
   if (Ended) return;
   ShowCurrentWithMessage();
   FirstKeyInField = true;
-  t->InsertProcedure(t->InsertOn);
+  t.InsertProcedure(t.InsertOn);
   while (!Ended) Process_Field_Key();
   RemoveMessage();
 }

@@ -1,7 +1,6 @@
 #include "browser/field_tables.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/direct_video.h"
 #include "base/exit_chain.h"
@@ -102,8 +101,6 @@ void Create_Tables(int n) {
     TableCount = static_cast<std::uint8_t>(i);
     TablesCreated = true;
   }
-  TableCount = static_cast<std::uint8_t>(n);
-  TablesCreated = true;
 }
 
 void Activate_Table(int n) {

@@ -290,7 +290,6 @@ void DefineHistoryScreen() {
   const CharSet digits = MakeCharSet("-.0123456789");
   constexpr std::uint8_t kNumberFields[] = {8, 10, 13, 15, 16};
   for (std::uint8_t id : kNumberFields)
-
     Set_Field_Options(id, kMayBeEmpty | kRightJust | kClearFirstKey, digits, CharSet());
 }
 
