@@ -251,8 +251,6 @@ void HistoryEnterProc(std::uint8_t& fieldId, std::uint8_t& result) {
   result = 2;
 }
 
-void* MemberAt(std::size_t offset) { return reinterpret_cast<char*>(&ScreenRecord) + offset; }
-
 void DefineHistoryScreen() {
   DefaultOptions |= kClearFirstKey;
   Create_Fields(16);
@@ -278,8 +276,8 @@ void DefineHistoryScreen() {
   Field_String(8, PriceText, money);
   Field_String(9, PurchaseDateText, "##*##*##");
   Field_String(10, ResidualText, money);
-  Field_LongInt(11, MemberAt(offsetof(AssetRecord, TotUnitsYield)), "", 0, 2147483647);
-  Field_LongInt(12, MemberAt(offsetof(AssetRecord, YieldUnitsPer)), "###########", 0, 2147483647);
+  Field_LongInt(11, &ScreenRecord.TotUnitsYield, "", 0, 2147483647);
+  Field_LongInt(12, &ScreenRecord.YieldUnitsPer, "###########", 0, 2147483647);
   Field_String(13, BookText, money);
   Field_String(14, LastDeprDateText, "##*##*##");
   Field_String(15, YTDText, money);
