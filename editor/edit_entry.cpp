@@ -11,6 +11,7 @@
 #include "editor/edit_search.h"
 #include "editor/edit_screen.h"
 #include "editor/edit_state.h"
+#include "editor/edit_text.h"
 #include "editor/pick_list.h"
 #include "editor/screen_links.h"
 #include "engine/memo_lines.h"
@@ -325,9 +326,7 @@ void EditFile(const std::string& optionText) {
   }
   Modified = false;
   if (OpenDocument(s)) {
-    if (!FileMode && engine::LinesPassedOver) {
-      EditMessage("Document can contain up to " + std::to_string(engine::MaxLines) + " lines." + PressAnyKeyText, "");
-    }
+    if (!FileMode && engine::LinesPassedOver) FullDocumentMessage();
     EditLoop();
   }
   if (FileMode) engine::FreeMemoLines(true);
