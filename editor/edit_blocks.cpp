@@ -14,14 +14,8 @@ namespace editor {
 
 namespace {
 
-const std::string kLineTooLong = " Line too long... Only 254 Characters possible.";
-
 void LineTooLongMessage() { EditMessage(kLineTooLong + PressAnyKeyText, ""); }
 void BlockTooLongMessage() { EditMessage("Block too long." + PressAnyKeyText, ""); }
-
-void StripTrailing(std::string& s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-}
 
 // A place in the text: line and column from 1.
 struct Pos {
@@ -89,7 +83,7 @@ bool DeleteIn(Lines& d, bool keepLine, bool& removedLine) {
       removedLine = true;
     } else if (static_cast<std::size_t>(sc - 1) < first.size()) {
       first.erase(static_cast<std::size_t>(sc - 1), len);
-      StripTrailing(first);
+      StripTrailingBlanks(first);
     }
   } else {
     std::string head = first.substr(0, std::min(static_cast<std::size_t>(sc - 1), first.size()));
@@ -98,7 +92,7 @@ bool DeleteIn(Lines& d, bool keepLine, bool& removedLine) {
     std::string rest = (ec == 255 || end >= lastLine.size()) ? std::string() : lastLine.substr(end);
     bool wholeEnd = ec == 255 || static_cast<std::size_t>(ec) > lastLine.size();
     std::string joined = head + rest;
-    StripTrailing(joined);
+    StripTrailingBlanks(joined);
     if (joined.size() > kMaxEditCol) return false;
     d.erase(d.begin() + sl, d.begin() + el);
     d[static_cast<std::size_t>(sl - 1)] = joined;
@@ -134,7 +128,7 @@ bool InsertIn(Lines& d, Pos p, const Lines& pieces) {
   made.front() = head + made.front();
   made.back() += tail;
   for (std::string& m : made) {
-    StripTrailing(m);
+    StripTrailingBlanks(m);
     if (m.size() > kMaxEditCol) return false;
   }
   d.erase(d.begin() + (p.line - 1));

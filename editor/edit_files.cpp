@@ -44,10 +44,6 @@ std::string WithDefaultExtension(const std::string& name) {
 
 bool Wildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
-void StripTrailing(std::string& s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-}
-
 void ReadError() { EditMessage("Disk read error reading file", kEscOnly); }
 
 // The lines of the document a save writes (kind 0: the block's text).
@@ -64,7 +60,7 @@ std::vector<std::string> LinesToWrite(std::uint8_t kind) {
   }
   for (std::string& s : out) {
     if (!s.empty() && s.back() == kSoftLineEnd) s.pop_back();
-    StripTrailing(s);
+    StripTrailingBlanks(s);
   }
   return out;
 }
@@ -145,7 +141,7 @@ void ReadTextFile(const std::string& name) {
   const std::uint16_t startLine = CurLine;
   const std::uint8_t startCol = static_cast<std::uint8_t>(std::min<std::uint16_t>(CurCol, 255));
   std::string firstLine = head + line;
-  StripTrailing(firstLine);
+  StripTrailingBlanks(firstLine);
   PutLine(CurLine, firstLine);
   bool complete = false, failed = false;
   while (!engine::LinesOutOfMemory && engine::LineCount < engine::MaxLines) {
@@ -160,7 +156,7 @@ void ReadTextFile(const std::string& name) {
     }
     if (!OpenLineAt(static_cast<std::uint16_t>(CurLine + 1))) break;
     ++CurLine;
-    StripTrailing(line);
+    StripTrailingBlanks(line);
     PutLine(CurLine, line);
   }
   if (!complete && !failed && !engine::LinesOutOfMemory)

@@ -18,8 +18,6 @@ std::string GoToLineAnswer;
 
 namespace {
 
-const std::string kReplacementTooLong = " Line too long... Only 254 Characters possible.";
-
 void Cut(std::string& s, std::size_t n) {
   if (s.size() > n) s.resize(n);
 }
@@ -143,10 +141,10 @@ void FindReplace(std::uint8_t kind, bool repeat) {
         continue;
       }
       std::string changed = text.substr(0, at) + ReplaceText + text.substr(after);
-      while (!changed.empty() && changed.back() == ' ') changed.pop_back();
+      StripTrailingBlanks(changed);
       if (changed.size() > kMaxEditCol) {
         // The line would pass its length: nothing is cut, the replace ends.
-        EditMessage(kReplacementTooLong + PressAnyKeyText, "");
+        EditMessage(kLineTooLong + PressAnyKeyText, "");
         --matches;
         refused = true;
         quit = true;

@@ -38,6 +38,7 @@ bool SuppressRedraw = false;
 bool QuitEdit = false;
 std::uint16_t AutosaveCount = 0;
 const std::string kNoName = "NONAME.TXT  ";
+const std::string kLineTooLong = " Line too long... Only 254 Characters possible.";
 std::string FileName = kNoName;
 std::string DisplayName = kNoName;
 std::uint8_t ResizeMode = 0;
@@ -179,6 +180,10 @@ void MarksForLineDelete() {
 }
 
 bool LineInBlock(std::uint16_t line) { return BlockOn && line >= BlkStartLine && line <= BlkEndLine; }
+
+void StripTrailingBlanks(std::string& s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+}
 
 std::string LineText(std::uint16_t n) { return std::string(engine::MemoLine(n)); }
 

@@ -125,6 +125,11 @@ using engine::kSoftLineEnd;
 constexpr std::uint16_t kMaxEditCol
  = 254;  // the last column typing may use
 extern const std::string kNoName;           // "NONAME.TXT  "
+// The message of a line that would pass kMaxEditCol.
+extern const std::string kLineTooLong;
+
+// s without its trailing blanks.
+void StripTrailingBlanks(std::string& s);
 
 // The text of line n ("" for an empty slot).
 std::string LineText(std::uint16_t n);

@@ -25,10 +25,6 @@ void PadTo(std::string& s, std::size_t n) {
   if (s.size() < n) s.append(n - s.size(), ' ');
 }
 
-void StripTrailingBlanks(std::string& s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-}
-
 bool EndsSoft(const std::string& s) { return !s.empty() && s.back() == kSoftLineEnd; }
 
 bool IsWordChar(char c) {
@@ -560,7 +556,7 @@ Step BreakCursorLine(std::size_t width) {
   while (m <= s.size() && s[m - 1] == ' ') ++m;
   k = m - 1;
   if (k <= 1) {
-    EditMessage(" Line too long... Only 254 Characters possible." + PressAnyKeyText, "");
+    EditMessage(kLineTooLong + PressAnyKeyText, "");
     return Step::Stop;
   }
   if (engine::LineCount >= engine::MaxLines) {
