@@ -48,26 +48,7 @@ void StoreLines(const Lines& d) {
   engine::LineCount = static_cast<std::uint16_t>(d.size());
 }
 
-bool Fits(const Lines& d) {
-  if (d.size() > engine::MaxLines) return false;
-  return true;
-}
-
-// The block's text as pieces between its line breaks: a block that ends
-// inside a line gives one piece per line, one that ends with a whole line
-// an empty piece after its last line's break.
-Lines BlockPieces() {
-  Lines p;
-  p.push_back(BlkFirstFrag);
-  for (std::uint32_t n = BlkStartLine + 1u; n < BlkEndLine; ++n) p.push_back(LineText(static_cast<std::uint16_t>(n)));
-  if (BlkEndCol == 255) {
-    if (BlkEndLine > BlkStartLine) p.push_back(LineText(BlkEndLine));
-    p.emplace_back();
-  } else if (BlkEndLine > BlkStartLine) {
-    p.push_back(BlkLastFrag);
-  }
-  return p;
-}
+bool Fits(const Lines& d) { return d.size() <= engine::MaxLines; }
 
 // Deletes the block from d. keepLine: a line the block empties stays (the
 // text moved goes onto it). Returns false for a joined line past 254
@@ -167,6 +148,19 @@ void MarkChanged() {
 }
 
 }  // namespace
+
+std::vector<std::string> BlockPieces() {
+  Lines p;
+  p.push_back(BlkFirstFrag);
+  for (std::uint32_t n = BlkStartLine + 1u; n < BlkEndLine; ++n) p.push_back(LineText(static_cast<std::uint16_t>(n)));
+  if (BlkEndCol == 255) {
+    if (BlkEndLine > BlkStartLine) p.push_back(LineText(BlkEndLine));
+    p.emplace_back();
+  } else if (BlkEndLine > BlkStartLine) {
+    p.push_back(BlkLastFrag);
+  }
+  return p;
+}
 
 void CursorTo(std::uint16_t line, std::uint16_t col) {
   int top = static_cast<int>(CurLine) - CursorRow + 1;

@@ -5,6 +5,8 @@
 // memory) leaves the document as it was.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace editor {
 
@@ -16,6 +18,11 @@ void CopyBlock(bool move);
 void DeleteBlock();
 void CursorToBlockBegin();
 void CursorToBlockEnd();
+
+// The block's text as pieces between its line breaks: a block that ends
+// inside a line gives one piece per line, one that ends with a whole line
+// an empty piece after its last line's break.
+std::vector<std::string> BlockPieces();
 
 // Puts the cursor on line, column col, the view following.
 void CursorTo(std::uint16_t line, std::uint16_t col);

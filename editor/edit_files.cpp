@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/str_utils.h"
+#include "editor/edit_blocks.h"
 #include "editor/edit_entry.h"
 #include "editor/edit_screen.h"
 #include "editor/edit_state.h"
@@ -51,12 +52,11 @@ std::vector<std::string> LinesToWrite(std::uint8_t kind) {
   std::vector<std::string> out;
   if (kind != 0) {
     for (std::uint32_t n = 1; n <= engine::LineCount; ++n) out.push_back(LineText(static_cast<std::uint16_t>(n)));
-  } else if (BlkStartLine == BlkEndLine && BlkEndCol != 255) {
-    out.push_back(BlkFirstFrag);
   } else {
-    out.push_back(BlkFirstFrag);
-    for (std::uint32_t n = BlkStartLine + 1u; n < BlkEndLine; ++n) out.push_back(LineText(static_cast<std::uint16_t>(n)));
-    if (BlkEndLine > BlkStartLine) out.push_back(BlkEndCol == 255 ? LineText(BlkEndLine) : BlkLastFrag);
+    out = BlockPieces();
+    // The empty piece after a whole last line is that line's break, which
+    // every written line ends with.
+    if (BlkEndCol == 255) out.pop_back();
   }
   for (std::string& s : out) {
     if (!s.empty() && s.back() == kSoftLineEnd) s.pop_back();
