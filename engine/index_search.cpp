@@ -13,7 +13,6 @@ namespace engine {
 
 namespace {
 
-
 IndexControl& WorkIndex(const std::string& notOpenText) {
   IndexControl* c = OrderControl(WorkOrder);
   if (!c) IndexError(base::kErrIndexNotOpen, notOpenText);

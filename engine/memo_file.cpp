@@ -19,10 +19,6 @@ namespace engine {
 
 std::int32_t BlocksRead = 0;
 
-namespace {
-
-}  // namespace
-
 void SetMemoError(int code, std::string_view text) { base::SetBaseError(code, text); }
 
 [[noreturn]] void MemoRunError(int code) { platform::Halt(code); }
@@ -74,7 +70,7 @@ void CloseMemoFile() {
 void NewMemoFileImage(std::uint8_t* out) {
   std::memset(out, 0, kNewMemoFileSize);
   base::PutLe32(out, 1);
-  out[kMemoBlockSize] = 0x1A;
+  out[kMemoBlockSize] = static_cast<std::uint8_t>(kMemoEndMark);
 }
 
 void CreateMemoFile(const std::string& tableName) {

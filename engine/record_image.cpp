@@ -208,7 +208,6 @@ bool BlankDateImage(std::string_view s) {
   return true;
 }
 
-
 // Stored text (8 characters) of a date image for field number index; old is
 // the field's text before the write, whose century stays when the two-digit
 // date did not change.
@@ -253,14 +252,13 @@ bool Convertible(const WorkArea* a) {
 }
 
 // The image form of field f of the raw record; true when the field's text is
-// well formed, found while it is read.
-// Well formed: the field's text is one this engine reads as it stands: a number (or
-// blanks) in a number or memo field, a logical letter, a date that does not
-// read as the blank date unless it is one. Only such a text is kept when the
-// value it reads as is written back unchanged; anything else (asterisks or
-// garbage that read as 0, false or no date) is written in the engine's form,
-// so that a value a program sets is never lost to it. A date field's other
-// texts read as images no program makes up, and are kept.
+// well formed (found while it is read): one this engine reads as it stands,
+// a number (or blanks) in a number or memo field, a logical letter, a date
+// that does not read as the blank date unless it is one. Only such a text is
+// kept when the value it reads as is written back unchanged; anything else
+// (asterisks or garbage that read as 0, false or no date) is written in the
+// engine's form, so that a value a program sets is never lost to it. A date
+// field's other texts read as images no program makes up, and are kept.
 bool UnpackFieldChecked(const FieldDescriptor& f, const std::uint8_t* raw, std::uint8_t* p) {
   std::string_view text(reinterpret_cast<const char*>(raw) + f.Offset, f.Len);
   switch (f.Type) {
@@ -371,7 +369,6 @@ void PackImage(bool keepText) {
         std::string date = DateStored(std::string_view(reinterpret_cast<const char*>(p + 1), n), old, index);
         std::size_t m = std::min<std::size_t>(date.size(), f.Len);
         std::memcpy(field, date.data(), m);
-
         std::memset(field + m, ' ', f.Len - m);
         break;
       }

@@ -188,7 +188,6 @@ void UseTable(const std::string& fullPath, const std::string& alias, void* buffe
   }
   for (std::size_t i = 1; i <= kLastUserArea; ++i) {
     if (i != base::CurrentArea && Areas[i] != nullptr && Areas[i]->Alias == alias) {
-
       CloseArea();
       SetDbfError(base::kErrInvalidParameter, "Alias name \"" + alias + "\" already in use. [USE]");
       return;

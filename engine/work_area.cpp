@@ -76,7 +76,6 @@ namespace {
 // Error 214 when an area of 1 to last other than skip holds fullPath.
 bool HeldInAreas(const std::string& fullPath, std::string_view routine, std::size_t last, std::size_t skip) {
   for (std::size_t i = 1; i <= last; ++i) {
-
     if (i == skip || Areas[i] == nullptr) continue;
     if (SameFile(Areas[i]->Path, fullPath)) {
       SetDbfError(base::kErrFileInUse, "File: " + fullPath + " is already in use. [" + std::string(routine) + "]");

@@ -48,7 +48,6 @@ struct WorkArea {
   std::uint8_t FieldCount = 0;
   std::vector<FieldDescriptor> Fields;
   std::uint8_t State = kAreaClosed;  // kAreaClosed to kAreaAppended
-
   std::string LastUpdate;            // "MM/DD/YY" of the header
   std::vector<std::uint8_t> RecBuf;  // raw record, RecLen bytes
   std::int32_t Count = 0;            // number of records
