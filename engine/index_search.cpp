@@ -4,8 +4,8 @@
 
 #include "base/error_codes.h"
 #include "base/errors.h"
-#include "base/str_utils.h"
 #include "base/hooks.h"
+#include "base/str_utils.h"
 #include "engine/index_file.h"
 #include "platform/process.h"
 

@@ -6,11 +6,11 @@
 
 #include "base/error_codes.h"
 #include "base/errors.h"
-#include "base/str_utils.h"
 #include "base/exit_chain.h"
 #include "base/hooks.h"
 #include "base/national.h"
 #include "base/scope_restore.h"
+#include "base/str_utils.h"
 #include "engine/dbf_file.h"
 #include "engine/navigation.h"
 #include "engine/record_image.h"
