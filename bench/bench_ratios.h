@@ -13,10 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace bench {
 
@@ -44,12 +45,8 @@ inline const std::filesystem::path& WorkDir(const char* prefix) {
     std::filesystem::create_directories(dir);
     return dir;
   }
-  dir = std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  });
+  static testsupport::TempDir made(prefix);  // removed when the run ends
+  dir = made.path;
   return dir;
 }
 
