@@ -27,6 +27,7 @@ constexpr std::uint8_t kEsc = 27;
 
 std::string gBuffer;  // the device's buffer, at most kPrinterBufferSize bytes
 bool gInitialised = false;
+long gFailuresAtJobStart = 0;  // the spooler failures noted when the print job began
 void (*gSavedExit)() = nullptr;
 
 // The wait flag after a byte was sent. A byte counts as taken only when the
@@ -79,10 +80,6 @@ bool SendToPrinter(const std::string& bytes) {
 }  // namespace
 
 void SetPrinterError(int code, std::string_view text) { SetBaseError(code, text); }
-
-namespace {
-long gFailuresAtJobStart = 0;
-}  // namespace
 
 void BeginPrintJob() { gFailuresAtJobStart = platform::PrinterFailuresNoted(); }
 

@@ -322,7 +322,7 @@ int DosErrorFromErrno(int err) {
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-    case EPIPE: return kDosWriteFault;
+    case EPIPE:
     case EIO: return kDosWriteFault;
     default: return kDosAccessDenied;
   }

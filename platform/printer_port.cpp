@@ -138,13 +138,13 @@ void Reaped(Spooler& s, int status, const char* how = nullptr) {
   s.pid = 0;
 }
 
-// Reaps the finishing spoolers that have ended.
-void ReapFinished() {
+// Reaps the finishing spoolers that have ended (how as for Reaped).
+void ReapFinished(const char* how = nullptr) {
   for (std::size_t i = 0; i < S().finishing.size();) {
     int status = 0;
     pid_t r = waitpid(S().finishing[i].pid, &status, WNOHANG);
     if (r == S().finishing[i].pid || (r < 0 && errno == ECHILD)) {
-      Reaped(S().finishing[i], r < 0 ? 0 : status);
+      Reaped(S().finishing[i], r < 0 ? 0 : status, how);
       S().finishing.erase(S().finishing.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -165,19 +165,12 @@ void WaitForFinishing(int ms) {
   }
   for (Spooler& s : S().finishing) kill(s.pid, SIGTERM);
   const auto grace = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndGraceMs);
-  while (!S().finishing.empty()) {
-    for (std::size_t i = 0; i < S().finishing.size();) {
-      int status = 0;
-      pid_t r = waitpid(S().finishing[i].pid, &status, WNOHANG);
-      if (r == S().finishing[i].pid || (r < 0 && errno == ECHILD)) {
-        Reaped(S().finishing[i], 0, "did not finish and was ended");
-        S().finishing.erase(S().finishing.begin() + static_cast<std::ptrdiff_t>(i));
-      } else {
-        if (std::chrono::steady_clock::now() >= grace) kill(S().finishing[i].pid, SIGKILL);
-        ++i;
-      }
-    }
-    if (!S().finishing.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (;;) {
+    ReapFinished("did not finish and was ended");
+    if (S().finishing.empty()) break;
+    if (std::chrono::steady_clock::now() >= grace)
+      for (Spooler& s : S().finishing) kill(s.pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

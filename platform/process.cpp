@@ -29,12 +29,9 @@ volatile sig_atomic_t g_ignoreInt = 0;
 constexpr int kMaxRunnerDepth = 256;
 
 extern "C" void OnSignal(int signo) {
-  if (signo == SIGINT && g_ignoreInt != 0) {
-    g_signalCount = g_signalCount + 1;
-    return;
-  }
-  if (g_signal == 0) g_signal = signo;
   g_signalCount = g_signalCount + 1;
+  if (signo == SIGINT && g_ignoreInt != 0) return;
+  if (g_signal == 0) g_signal = signo;
 }
 
 void RunRunner() {
