@@ -34,7 +34,6 @@ void SetUpFormsVideo() {
   VideoSeg = mono ? kMonoSegment : kColourSegment;
   OverwriteCursor = mono ? platform::kMonoCursor : platform::kColourCursor;
   InsertCursor = mono ? kMonoInsertCursor : kColourInsertCursor;
-
   SnowWait = VideoSeg == kColourSegment && !EgaPresent();
   DetectShadowBuffer();
   GetCursorShape(StartupCursor);

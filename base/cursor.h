@@ -13,7 +13,6 @@ constexpr std::uint16_t kMonoInsertCursor = 0x070D;
 
 // The overwrite and insert shapes (set by SetUpFormsVideo: monochrome 0C0Dh
 // and 070Dh, colour 0607h and 0407h) and the shape found at start-up.
-
 extern std::uint16_t OverwriteCursor;
 extern std::uint16_t InsertCursor;
 extern std::uint16_t StartupCursor;

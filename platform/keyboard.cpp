@@ -410,7 +410,6 @@ std::vector<Decoded> Decode(std::string_view s, bool final, std::string* rest) {
         else used = (EmitAscii(out, 27), 1);
         // At the time-out an unfinished "ESC [" or "ESC O" was Alt with the key.
         if (used == 0 && final) used = EmitAlt(out, n) ? 2u : (EmitAscii(out, 27), 1u);
-
       }
     } else if (b < 128) {
       EmitAscii(out, b);

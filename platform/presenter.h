@@ -6,9 +6,10 @@
 // (/dev/tty), the presenter draws and reads there. The PC's cursor shapes
 // show as a blinking block (half the cell or more: the insert cursor) and a
 // blinking underline (the overwrite cursor) where the terminal can set its
-// cursor style (DECSCUSR); the terminal's own style is put back at the end. The terminal presenter does not use the alternate screen: as on
-// the PC, the last screen stays after the end, and the shell goes on below the
-// cursor's line. It puts the terminal into full raw mode (no flow control, no
+// cursor style (DECSCUSR); the terminal's own style is put back at the end.
+// The terminal presenter does not use the alternate screen: as on the PC, the
+// last screen stays after the end, and the shell goes on below the cursor's
+// line. It puts the terminal into full raw mode (no flow control, no
 // signal keys, no CR translation) and sets only LC_CTYPE (to UTF-8).
 // A terminal smaller than 80 x 25 shows the top left part of the buffer.
 #pragma once

@@ -26,7 +26,6 @@ VideoState& State() {
     const char* m = std::getenv("DEPR_MONO");
     s.mono = m != nullptr && std::strcmp(m, "1") == 0;
     s.cursorShape = s.mono ? kMonoCursor : kColourCursor;
-
     s.cells.assign(static_cast<std::size_t>(kScreenCols * s.rows), kBlankCell);
   }
   return s;

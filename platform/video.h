@@ -47,7 +47,6 @@ std::size_t GetCells(std::size_t offset, Cell* cells, std::size_t count);
 constexpr std::uint16_t kColourCursor = 0x0607;  // lines 6 to 7: the colour start-up shape
 constexpr std::uint16_t kMonoCursor = 0x0C0D;    // lines 12 to 13: the monochrome one
 void SetCursorPos(int col, int row);
-
 int CursorCol();
 int CursorRow();
 void SetCursorShape(std::uint16_t shape);
