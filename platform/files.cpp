@@ -639,9 +639,9 @@ int CreateWorkFile(const std::string& target, std::string& name, int& handle) {
   if (base.empty()) base = "TMP";
   const std::string ext = ".$$$";
   std::vector<std::string> names;
+  const std::size_t tagAt = base.size() + 1;
   if (ListDirectory(DirForOpen(dir), names)) {
     for (const std::string& n : names) {
-      std::size_t tagAt = base.size() + 1;
       if (n.size() == tagAt + 6 + ext.size() && n.compare(0, base.size(), base) == 0 && n[base.size()] == '-' &&
           IsTag(n.substr(tagAt, 6)) && n.compare(tagAt + 6, ext.size(), ext) == 0)
         ::unlink((dir + n).c_str());
