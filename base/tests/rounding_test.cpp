@@ -70,7 +70,7 @@ double RoundTo(double value, int places) {
   for (int i = 0; i < d.count; ++i) m = m * 10 + (d.digits[i] - '0');
   int k = d.exp10 - (d.count - 1);
   double mm = static_cast<double>(m), r;
-  if (k >= 0) r = k <= 22 ? mm * std::pow(10.0, k) : mm * std::pow(10.0, k);
+  if (k >= 0) r = mm * std::pow(10.0, k);
   else if (-k <= 22) r = mm / std::pow(10.0, -k);
   else r = mm / std::pow(10.0, 22) / std::pow(10.0, -k - 22);
   if (r == 0.0) return 0.0;
