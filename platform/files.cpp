@@ -622,15 +622,39 @@ bool IsTag(const std::string& s) {
   return true;
 }
 
+// The directory and the stem CreateTempBeside names target's files by.
+void TempStemOf(const std::string& target, std::string& dir, std::string& stem) {
+  std::string base;
+  SplitPath(ResolvePath(target), dir, base);
+  std::size_t dot = base.rfind('.');
+  stem = dot == std::string::npos ? base : base.substr(0, dot);
+  if (stem.empty()) stem = "TMP";
+}
+
+// Erases every file of dir named stem, '-', a six-digit tag and ext.
+void EraseTagged(const std::string& dir, const std::string& stem, const std::string& ext) {
+  std::vector<std::string> names;
+  const std::size_t tagAt = stem.size() + 1;
+  if (!ListDirectory(DirForOpen(dir), names)) return;
+  for (const std::string& n : names) {
+    if (n.size() == tagAt + 6 + ext.size() && n.compare(0, stem.size(), stem) == 0 && n[stem.size()] == '-' &&
+        IsTag(n.substr(tagAt, 6)) && n.compare(tagAt + 6, ext.size(), ext) == 0)
+      ::unlink((dir + n).c_str());
+  }
+}
+
 }  // namespace
 
 int CreateTempBeside(const std::string& target, const std::string& ext, std::string& name, int& handle) {
-  std::string dir, base;
-  SplitPath(ResolvePath(target), dir, base);
-  std::size_t dot = base.rfind('.');
-  std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
-  if (stem.empty()) stem = "TMP";
+  std::string dir, stem;
+  TempStemOf(target, dir, stem);
   return CreateTagged(dir, stem, ext, name, handle);
+}
+
+void EraseTempsBeside(const std::string& target, const std::string& ext) {
+  std::string dir, stem;
+  TempStemOf(target, dir, stem);
+  EraseTagged(dir, stem, ext);
 }
 
 int CreateWorkFile(const std::string& target, std::string& name, int& handle) {
@@ -638,15 +662,7 @@ int CreateWorkFile(const std::string& target, std::string& name, int& handle) {
   SplitPath(ResolvePath(target), dir, base);
   if (base.empty()) base = "TMP";
   const std::string ext = ".$$$";
-  std::vector<std::string> names;
-  const std::size_t tagAt = base.size() + 1;
-  if (ListDirectory(DirForOpen(dir), names)) {
-    for (const std::string& n : names) {
-      if (n.size() == tagAt + 6 + ext.size() && n.compare(0, base.size(), base) == 0 && n[base.size()] == '-' &&
-          IsTag(n.substr(tagAt, 6)) && n.compare(tagAt + 6, ext.size(), ext) == 0)
-        ::unlink((dir + n).c_str());
-    }
-  }
+  EraseTagged(dir, base, ext);
   return CreateTagged(dir, base, ext, name, handle);
 }
 

@@ -83,6 +83,10 @@ std::int64_t FreeSpace(const std::string& path);
 // (O_EXCL, never an existing file); its name is the target's stem, '-', six
 // hex digits and ext (".$$$", say). Returns 0 and the handle, or the DOS code.
 int CreateTempBeside(const std::string& target, const std::string& ext, std::string& name, int& handle);
+// Erases the files CreateTempBeside(target, ext) made that are still there
+// (left by a run that ended before it could remove them). Only for a file
+// that no other program replaces at the same time.
+void EraseTempsBeside(const std::string& target, const std::string& ext);
 
 // The work file of an operation that rebuilds target (an index build, a memo
 // pack): a new empty file beside it, created as CreateTempBeside does, named

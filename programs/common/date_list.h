@@ -6,7 +6,8 @@
 // The file is read with CR LF, LF or CR line ends; its first line counts, at
 // most 10 characters of it. It is replaced whole: the new date goes into a
 // new file beside it, which is renamed over date.lst only once it is written
-// and on disk, so date.lst always holds either the old date or the new one.
+// and on disk, so date.lst always holds either the old date or the new one
+// (a state file, programs/common/state_file.h).
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ extern const char* const kDateListName;  // "date.lst"
 int ReadDateList(std::string& date);
 
 // Makes ready to replace date.lst: 5 when date.lst is read-only, else the
-// code of creating the new file beside it (0 when it is ready). The new file
-// is erased at the end of the program unless CommitDateList put it in place.
+// code of creating the new file beside it (0 when it is ready); new files
+// that killed runs left are erased first. The new file is erased at the end
+// of the program unless CommitDateList put it in place.
 int PrepareDateList();
 // Writes date and CR LF into the new file and renames it over date.lst: 0 or
 // the code of the step that failed (the new file is then erased and date.lst

@@ -117,6 +117,22 @@ TEST_F(DateListFile, NewFileWhenThereWasNone) {
   EXPECT_EQ(Entries(), 1);
 }
 
+// Runs killed between creating the new file and renaming it left new files
+// behind: the next run's preparation erases them, and only them.
+TEST_F(DateListFile, LeftoversOfKilledRunsAreErased) {
+  const char* leftovers[] = {"date-1a2b3c.$$$", "date-000000.$$$"};
+  const char* others[] = {"date-1A2B3C.$$$", "date-1a2b3.$$$", "date-1a2b3cd.$$$", "date-1a2b3c.txt",
+                          "DATE.DBF",        "post-1a2b3c.$$$", "date-zz2b3c.$$$"};
+  for (const char* n : leftovers) Write(n, "11/30/26\r\n");
+  for (const char* n : others) Write(n, "kept");
+  ASSERT_EQ(programs::PrepareDateList(), 0);
+  for (const char* n : leftovers) EXPECT_FALSE(std::filesystem::exists(n)) << n;
+  for (const char* n : others) EXPECT_EQ(Read(n), "kept") << n;
+  EXPECT_EQ(Entries(), 8);  // the others and the new file
+  ASSERT_EQ(programs::CommitDateList("12/31/26"), 0);
+  EXPECT_EQ(Entries(), 8);  // the others and date.lst
+}
+
 TEST_F(DateListFile, ReadOnlyIsRefusedBeforeAnythingIsMade) {
   Write("date.lst", "11/30/26\r\n");
   std::filesystem::permissions("date.lst", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
