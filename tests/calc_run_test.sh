@@ -35,6 +35,10 @@ refusals = [
     ("invalid date", None, "023026", "MM/DD/YY 02/30/26"),  # READ keeps it in the field
     ("after the fiscal-year end", None, "013127", "Period is after the Fiscal Year End 12/31/26"),
     ("empty date", None, "\r", None),
+    # The month of the last calculation, on any of its days.
+    ("another day of the month", b"01/31/26\r\n", "011526", "Depreciation Already Calculated for this Date"),
+    ("February 29th after the 28th", b"02/28/24\r\n", "022924", "Depreciation Already Calculated for this Date"),
+    ("a month end as typed by hand", b"02/29/24\r\n", "022824", "Depreciation Already Calculated for this Date"),
 ]
 for name, lst, keys, box in refusals:
     d = fresh("refuse", lst)
@@ -49,6 +53,15 @@ for name, lst, keys, box in refusals:
     if box:
         check(box in screen, f"{name}: the box says {box!r}")
     same_files(before, snapshot(d), name)
+
+# --- Dates next to the last calculation's month are not refused.
+for name, lst, keys in [("the month after", b"01/31/26\r\n", "020126"), ("the month before", b"02/28/24\r\n", "013124"),
+                        ("the same month a year on", b"01/31/25\r\n", "013126"),
+                        ("date.lst holding no date", b"13/45/26\r\n", "013126")]:
+    d = fresh("accept", lst)
+    rc, screen = run(CALC, d, ["1"], keys)
+    check("Are You sure this is the correct date?" in screen and "Already Calculated" not in screen,
+          f"{name}: the date is taken and its confirmation asked")
 
 # --- N to either question: nothing changes, date.lst keeps the old date.
 for name, keys in [("N to the first question", "123126yn"), ("N to the second question", "123126yyn"),
@@ -79,6 +92,46 @@ for a0, a in zip(assets_before, assets):
     if a["CURDATE"] != period:
         check(a == a0, f"a skipped asset {a['ASSETNO']} is left as it was")
 check(all(a["CURDEPR"] >= 0 for a in assets), "no calculated amount is negative")
+
+# --- A calculation that did not finish (calc.run names its period): that
+# period is taken again and completed, and calc.run goes once it is.
+whole = fresh("whole", b"11/30/26\r\n")
+rc, _ = run(CALC, whole, ["1"], "123126yyy")
+d = fresh("unfinished", b"12/31/26\r\n")
+with open(os.path.join(d, "calc.run"), "wb") as f:
+    f.write(b"12/31/26\r\n")
+rc, screen = run(CALC, d, ["1"], "121526yyy")
+check(rc == 0 and "Already Calculated" not in screen, f"unfinished: the period is calculated again (status {rc})")
+check(table(d, "ASSETS.DBF") == table(whole, "ASSETS.DBF"), "unfinished: the assets are those of a whole run")
+check(sorted(os.listdir(d)) == sorted(os.listdir(whole)), "unfinished: calc.run is gone, nothing else is left")
+d = fresh("unfinished-other", b"12/31/26\r\n")
+with open(os.path.join(d, "calc.run"), "wb") as f:
+    f.write(b"11/30/26\r\n")
+rc, screen = run(CALC, d, ["1"], "123126")
+check(rc == 3 and "Depreciation Already Calculated for this Date" in screen,
+      "another period's unfinished calculation does not open the last one again")
+check("Calculation for 11/30/26 not finished" in screen, "the unfinished period is named on the screen")
+
+# --- A posting that did not finish (post.run): nothing is calculated.
+d = fresh("posting-unfinished", b"11/30/26\r\n")
+with open(os.path.join(d, "post.run"), "wb") as f:
+    f.write(b"11/30/26\r\n")
+before = snapshot(d)
+rc, screen = run(CALC, d, ["1"])
+check(rc == 3 and "The posting for 11/30/26 did not finish" in screen,
+      f"an unfinished posting refuses the calculation with a box (status {rc})")
+rc, screen = run(CALC, d, ["1"], "\\e")
+check(rc == 1, f"Esc ends the refused calculation with status 1 (got {rc})")
+same_files(before, snapshot(d), "unfinished posting")
+
+# --- New files that killed runs left beside date.lst go at the next start.
+d = fresh("leftovers", b"11/30/26\r\n")
+for n in ("date-1a2b3c.$$$", "calc-00ff00.$$$"):
+    with open(os.path.join(d, n), "wb") as f:
+        f.write(b"12/31/26\r\n")
+rc, _ = run(CALC, d, ["1"], "123126yn")
+check(rc == 0 and sorted(os.listdir(d)) == sorted(os.listdir(base) + ["date.lst"]),
+      f"leftovers: erased by a run that changes nothing else: {sorted(os.listdir(d))}")
 
 # --- An empty asset table: nothing to calculate, the period still recorded.
 e = os.path.join(work, "empty")

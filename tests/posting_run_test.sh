@@ -59,6 +59,58 @@ got = journal_pages(open(journal_path(d), "rb").read())
 compare_journal(got, want, "second posting")
 check(debit == 0 and any("No depreciation" in l for l in got[0]), "the second journal shows the method-0 accounts at 0.00")
 
+# --- date.lst holding no period date, or a calculation that did not finish
+# (calc.run): nothing is posted, nothing printed.
+calculated = fresh("calculated", b"11/30/26\r\n")
+rc, _ = run(CALC, calculated, ["1"], "121526yyy")
+refused = [
+    # (name, date.lst, calc.run, keys, exit code, text on the last screen)
+    ("empty date.lst", b"", None, "", 13, "date.lst holds no period date: nothing posted"),
+    ("binary date.lst", b"\x00\xff\x1b[2J\x01\r\n", None, "", 13, "date.lst holds no period date: nothing posted"),
+    ("impossible date", b"13/45/26\r\n", None, "", 13, "date.lst holds no period date: nothing posted"),
+    ("blank date", b"  /  /  \r\n", None, "", 13, "date.lst holds no period date: nothing posted"),
+    ("calculation unfinished", None, b"12/31/26\r\n", "", 3, "The calculation for 12/31/26 did not finish"),
+    ("calculation unfinished, Esc", None, b"12/31/26\r\n", "\\e", 1, None),
+]
+for name, lst, calc_run, keys, status, text in refused:
+    d = fresh_copy(calculated, "refused")
+    if lst is not None:
+        with open(os.path.join(d, "date.lst"), "wb") as f:
+            f.write(lst)
+    if calc_run is not None:
+        with open(os.path.join(d, "calc.run"), "wb") as f:
+            f.write(calc_run)
+    before = snapshot(d)
+    if os.path.exists(journal_path(d)):
+        os.remove(journal_path(d))
+    rc, screen = run(POST, d, ["1"], keys)
+    check(rc == status, f"{name}: exit code {status} (got {rc})")
+    if text:
+        check(text in screen, f"{name}: the screen says {text!r}")
+    same_files(before, snapshot(d), name)
+    check(not os.path.exists(journal_path(d)), f"{name}: nothing printed")
+
+# --- A journal printed whole by a posting that did not finish (post.run):
+# the rest is posted without a second journal, and the screen says so.
+d = fresh_copy(calculated, "printed")
+with open(os.path.join(d, "post.run"), "wb") as f:
+    f.write(b"12/31/26\r\n")
+rc, screen = run(POST, d, ["1"])
+check(rc == 0, f"journal printed before: exit code 0 (got {rc})")
+check(not os.path.exists(journal_path(d)), "journal printed before: not printed again")
+check("The journal for 12/31/26 was printed by the last run: not printed again." in screen,
+      f"journal printed before: the screen says so: {screen[:300]!r}")
+check(all(a["CURDEPR"] == 0 and a["CURDATE"] is None for a in table(d, "ASSETS.DBF")),
+      "journal printed before: every amount is posted")
+check("post.run" not in os.listdir(d), "journal printed before: post.run is gone")
+# post.run of another period: the journal is printed as ever.
+d = fresh_copy(calculated, "stale")
+with open(os.path.join(d, "post.run"), "wb") as f:
+    f.write(b"11/30/26\r\n")
+rc, _ = run(POST, d, ["1"])
+check(rc == 0 and os.path.getsize(journal_path(d)) > 0 and "post.run" not in os.listdir(d),
+      "post.run of another period: the journal is printed and post.run goes")
+
 # --- An empty asset table: one page, only the totals, on row 62.
 e = os.path.join(work, "empty")
 make_company(e, assets=0)

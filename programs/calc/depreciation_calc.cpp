@@ -3,15 +3,24 @@
 // period as a calculated, not yet posted amount, then records the date in
 // date.lst for the posting.
 //
-// The date is refused when it is the date of the last calculation (as
-// typed), when it is not a valid date, and when its month end lies after the
-// company's fiscal-year end. date.lst keeps the date of the last calculation
-// until both questions are answered Y; then it is replaced whole, before the
-// first asset is written. Answering N changes nothing.
+// The date is refused when its month was calculated last (the month end in
+// date.lst), when it is not a valid date, and when its month end lies after
+// the company's fiscal-year end. date.lst keeps the date of the last
+// calculation until both questions are answered Y; then it is replaced
+// whole, before the first asset is written. Answering N changes nothing.
+//
+// A confirmed run records its period in calc.run before date.lst is replaced
+// and removes it once every asset is calculated: a run cut short (a kill, a
+// signal, a full disk) leaves it, and the next run accepts that period again
+// and completes it, since calculating an asset again for the same period
+// gives the same record. While a posting has printed its journal but not
+// posted every asset (post.run), no period is calculated: that would replace
+// amounts the journal shows before they are posted.
 #include <string>
 
 #include "base/date_math.h"
 #include "base/error_codes.h"
+#include "base/errors.h"
 #include "base/pstring.h"
 #include "engine/navigation.h"
 #include "engine/record_update.h"
@@ -20,7 +29,9 @@
 #include "programs/common/asset_depreciation.h"
 #include "programs/common/company_startup.h"
 #include "programs/common/date_list.h"
+#include "programs/common/period_runs.h"
 #include "programs/common/run_progress.h"
+#include "programs/common/state_file.h"
 #include "screen/get_defs.h"
 #include "screen/message_box.h"
 #include "screen/picture.h"
@@ -30,31 +41,25 @@ namespace {
 
 const std::string_view kNoWait("\0", 1);
 
-// The period's month end in the national form of the date.
-std::string MonthEndOf(const std::string& date) {
-  std::string mdy = date;
-  base::DateToMDY(mdy);
-  programs::MonthEnd(mdy);
-  base::MDYToDate(mdy);
-  return mdy;
-}
+using programs::MonthEndOf;
 
-// Asks until a valid date is typed and confirmed.
-std::string AskPeriodDate(const std::string& previous) {
+// Asks until a valid date is typed and confirmed. The month of previous is
+// refused, unless its calculation did not finish (unfinished).
+std::string AskPeriodDate(const std::string& previous, const std::string& unfinished) {
   const std::string fiscalEnd = programs::Config.FiscalYearEnd.str();
   for (;;) {
     base::PString<10> period;
     screen::SayGet(10, 8, "Enter Period Ending Date for Depreciation MM/DD/YY ", period, screen::GetDate, 10, 0);
     screen::PICTURE("@R 99/99/99");
     screen::ReadGets();
-    if (period.view() == previous) {
+    if (programs::SameMonth(period.view(), previous) && !programs::SameMonth(period.view(), unfinished)) {
       screen::MessageBox("Depreciation Already Calculated for this Date", kNoWait);
       period = "99/99/99";
     }
     if (!base::ValidDate(period.view())) continue;
     // A period after the fiscal-year end would calculate nothing for every
     // asset and still use up the posting's period.
-    if (base::DateDiff(MonthEndOf(period.str()), fiscalEnd) > 0) {
+    if (base::DateDiff(MonthEndOf(period.view()), fiscalEnd) > 0) {
       screen::MessageBox("Period is after the Fiscal Year End " + fiscalEnd, kNoWait);
       continue;
     }
@@ -87,14 +92,26 @@ int main(int argc, char** argv) {
   int rc = programs::ReadDateList(previous);
   if (rc == base::kErrFileNotFound) previous.clear();
   else if (rc != 0) programs::DateListFailure("date.lst cannot be read", rc);
+  const std::string unfinished = programs::PeriodRunOf(programs::kCalcRunName).value_or("");
+  if (const auto posting = programs::PeriodRunOf(programs::kPostRunName))
+    programs::RefuseRun("The posting for " + *posting + " did not finish:;run the posting again first." +
+                        ";Nothing has been calculated...Press Esc");
   rc = programs::PrepareDateList();
   if (rc != 0) programs::DateListFailure("date.lst cannot be replaced", rc);
+  static programs::StateFile calcRun;
+  rc = programs::PrepareStateFile(calcRun, programs::kCalcRunName);
+  if (rc != 0) programs::DateListFailure("calc.run cannot be replaced", rc);
 
   platform::ClrScr();
-  const std::string period = MonthEndOf(AskPeriodDate(previous));
+  if (!unfinished.empty())
+    screen::Say(10, 6, "Calculation for " + unfinished + " not finished: enter it again to finish it");
+  const std::string period = MonthEndOf(AskPeriodDate(previous, unfinished));
 
   if (!AskYesNo(11, "Has Depreciation been Posted from last period? ")) programs::ExitProgram();
   if (!AskYesNo(12, "Are You Sure??" "!!!???? ")) programs::ExitProgram();
+  rc = programs::WriteStateFile(calcRun, {period});
+  if (rc == 0) rc = programs::PutStateFile(calcRun);
+  if (rc != 0) programs::DateListFailure("calc.run cannot be written", rc);
   rc = programs::CommitDateList(period);
   if (rc != 0) programs::DateListFailure("date.lst cannot be written", rc);
 
@@ -108,6 +125,10 @@ int main(int argc, char** argv) {
   while (!engine::dEOF()) {
     if (programs::CalcAssetDepreciation(programs::Asset, programs::Master, fiscalEnd, period)) engine::Replace();
     if (!engine::dEOF()) engine::SKIP(1);
+  }
+  if (base::ErrorCode == 0) {
+    rc = programs::RemoveStateFile(programs::kCalcRunName);
+    if (rc != 0) programs::DateListFailure("calc.run cannot be removed", rc);
   }
 
   platform::Delay(1000);

@@ -24,10 +24,10 @@ struct StateFile {
   StateFile& operator=(const StateFile&) = delete;
   ~StateFile();
 
-  std::string name;     // the state file, as the program spells it
-  std::string newName;  // its new file; empty when there is none
-  int handle = -1;      // the new file while it is written
-  bool written = false; // the new file holds its text and is on disk
+  std::string name;      // the state file, as the program spells it
+  std::string newName;   // its new file; empty when there is none
+  int handle = -1;       // the new file while it is written
+  bool written = false;  // the new file holds its text and is on disk
 };
 
 // The first maxLines lines of the state file name (each cut to maxLength

@@ -9,8 +9,18 @@
 // when it has been printed: an abort at the printer (Esc while it waits), a
 // print spooler that did not take the whole journal, and Esc at "Printer Not
 // Ready" end the program with nothing posted.
+//
+// Once the journal has been taken whole, post.run records its period until
+// every asset is posted: a posting cut short after that (a kill, a signal, a
+// full disk) is completed by the next run, which posts the rest without
+// printing the journal again and says so. A posting cut short while the
+// journal prints has posted nothing, and the next run prints it whole.
+// Nothing is posted while date.lst holds no valid date or while the
+// period's calculation has not finished (calc.run).
 #include <string>
 
+#include "base/date_math.h"
+#include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/exit_chain.h"
 #include "base/key_input.h"
@@ -24,8 +34,10 @@
 #include "platform/textwin.h"
 #include "programs/common/company_startup.h"
 #include "programs/common/date_list.h"
+#include "programs/common/period_runs.h"
 #include "programs/common/records.h"
 #include "programs/common/run_progress.h"
+#include "programs/common/state_file.h"
 #include "screen/get_defs.h"
 #include "screen/message_box.h"
 
@@ -143,17 +155,23 @@ void WaitForReadyPrinter() {
   }
 }
 
-}  // namespace
+// The note at the end of a run that did not print the journal again, on the
+// last screen.
+void (*SavedExit)() = nullptr;
+void NotPrintedAgainNote() {
+  base::ExitProc = SavedExit;
+  platform::WriteLn("The journal for " + PostingDate + " was printed by the last run: not printed again.");
+  platform::WriteLn("The assets it left unposted are posted now.");
+}
 
-int main(int argc, char** argv) {
-  programs::InitModules(programs::ProgramKind::Posting);
-  programs::SetupProgram(argc, argv);
-  platform::ClrScr();
+// The journal printed whole, the run's posting recorded before an asset is
+// posted: post.run's new file is written before the journal is printed, so
+// that only its rename is left for afterwards.
+void PrintJournal(programs::StateFile& postRun) {
+  int rc = programs::PrepareStateFile(postRun, programs::kPostRunName);
+  if (rc == 0) rc = programs::WriteStateFile(postRun, {PostingDate});
+  if (rc != 0) programs::DateListFailure("post.run cannot be written: nothing printed, nothing posted", rc);
 
-  const int rc = programs::ReadDateList(PostingDate);
-  if (rc != 0) programs::DateListFailure("date.lst cannot be read: nothing posted", rc);
-
-  screen::Say(20, 10, "Date for Posting Depreciation is " + PostingDate);
   WaitForReadyPrinter();
   screen::MessageBox("Posting Depreciation.....Please Wait...", kNoWait);
   base::SetPageSize(80, 66);
@@ -175,12 +193,51 @@ int main(int argc, char** argv) {
   PrintChecked(base::EndPrintJob);
   programs::EndRunProgress();
 
+  rc = programs::PutStateFile(postRun);
+  if (rc != 0) programs::DateListFailure("post.run cannot be written: the journal is printed, nothing posted", rc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  programs::InitModules(programs::ProgramKind::Posting);
+  programs::SetupProgram(argc, argv);
+  platform::ClrScr();
+
+  if (const int rc = programs::ReadDateList(PostingDate); rc != 0)
+    programs::DateListFailure("date.lst cannot be read: nothing posted", rc);
+
+  if (!base::ValidDate(PostingDate))
+    programs::DateListFailure("date.lst holds no period date: nothing posted", base::kErrDataInvalid);
+  if (const auto calculating = programs::PeriodRunOf(programs::kCalcRunName))
+    programs::RefuseRun("The calculation for " + *calculating + " did not finish:;run the calculation again" +
+                        " for that period.;Nothing has been posted...Press Esc");
+
+  screen::Say(20, 10, "Date for Posting Depreciation is " + PostingDate);
+  const auto printed = programs::PeriodRunOf(programs::kPostRunName);
+  static programs::StateFile postRun;
+  const bool printedBefore = printed && programs::SameMonth(*printed, PostingDate);
+  if (printedBefore) {
+    const std::string note = "Journal for " + PostingDate + " printed by the last run: not printed again";
+    screen::MessageBox(note + ";Posting the rest.....Please Wait...", kNoWait);
+  } else {
+    PrintJournal(postRun);
+  }
+
   // The posting.
   StartPass();
   engine::GoTop();
   while (!engine::dEOF()) {
     PostAsset();
     engine::SKIP(1);
+  }
+  if (base::ErrorCode == 0) {
+    const int rc = programs::RemoveStateFile(programs::kPostRunName);
+    if (rc != 0) programs::DateListFailure("post.run cannot be removed", rc);
+    if (printedBefore) {
+      SavedExit = base::ExitProc;
+      base::ExitProc = NotPrintedAgainNote;
+    }
   }
   screen::CloseMsgBox();
   programs::EndRunProgress();
