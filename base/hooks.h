@@ -59,6 +59,9 @@ struct TableHooksTable {
   void (*SpinnerStep)() = nullptr;
   RelationProc (*GetRelation)() = nullptr;
   void (*SetRelation)(RelationProc& p) = nullptr;
+  // The current area's table is open only for reading: its index and memo
+  // files are then opened for reading too.
+  bool (*ReadOnlyTable)() = nullptr;
 };
 
 extern IndexHooksTable IndexHooks;

@@ -317,6 +317,10 @@ int main(int argc, char** argv) {
   base::Justify('C', 80, company);
   SayColors(E(3), E(1));
   screen::Say(1, 1, company);
+  if (programs::CopyInUse) {
+    HintColors();
+    screen::Say(20, 20, "chgdasst not copied: in use by another program");
+  }
   FieldColors();
 
   engine::Select(1);

@@ -404,6 +404,28 @@ void CloseDbf(WorkArea& a) {
   if (rc != 0) SetDbfError(rc, "File:  " + a.Path + " [CloseDbf(" + a.Path + ")]");
 }
 
+namespace {
+
+// A new, empty memo file beside the table at path; it takes the letter case of
+// the table's extension.
+void CreateMemoFileFor(const std::string& path) {
+  const std::string memoName = platform::ResolvePath(base::ForceExtInCase(path, "DBT"));
+  int h = -1;
+  int rc = platform::FileCreate(memoName, h);
+  if (rc != 0) {
+    SetDbfError(rc, "Cannot create memo file " + memoName + " [CreateDbf]");
+    return;
+  }
+  std::uint8_t memoBlock[kNewMemoFileSize];
+  NewMemoFileImage(memoBlock);
+  rc = platform::FileWrite(h, memoBlock, sizeof memoBlock);
+  int closeRc = platform::FileClose(h);
+  if (rc == 0) rc = closeRc;
+  if (rc != 0) SetDbfError(rc, memoName + " [CreateDbf]");
+}
+
+}  // namespace
+
 void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::vector<FieldDescriptor>& fields) {
   base::ErrorCode = 0;
   if (count == 0 || count > 128 || count > fields.size()) {
@@ -481,24 +503,15 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   a.RecBuf.assign(recLen, ' ');
   a.Fields.assign(fields.begin(), fields.begin() + count);
   a.FieldCount = count;
-  CloseDbf(a);
-  if (base::ErrorCode != 0 || !memo) return;
-
-  // The memo file takes the letter case of the table's extension.
-  std::string memoName = base::ForceExtInCase(a.Path, "DBT");
-  memoName = platform::ResolvePath(memoName);
-  int h = -1;
-  rc = platform::FileCreate(memoName, h);
-  if (rc != 0) {
-    SetDbfError(rc, "Cannot create memo file " + memoName + " [CreateDbf]");
-    return;
+  // The memo file is made while the table's lock is held: a program that is
+  // writing the table is never given an emptied memo file under it.
+  base::FirstError first;
+  if (memo) {
+    CreateMemoFileFor(a.Path);
+    first.Note();
   }
-  std::uint8_t memoBlock[kNewMemoFileSize];
-  NewMemoFileImage(memoBlock);
-  rc = platform::FileWrite(h, memoBlock, sizeof memoBlock);
-  int closeRc = platform::FileClose(h);
-  if (rc == 0) rc = closeRc;
-  if (rc != 0) SetDbfError(rc, memoName + " [CreateDbf]");
+  CloseDbf(a);
+  first.PutBack();
 }
 
 }  // namespace engine

@@ -118,6 +118,7 @@ std::int32_t TableRecCount() { return base::CallSlotOr(base::TableHooks.RecCount
 std::int32_t TableRecNo() { return base::CallSlotOr(base::TableHooks.RecNo, 0); }
 void TableGo(std::int32_t n) { base::CallSlot(base::TableHooks.GoPhysical, n); }
 bool TableVisible() { return base::CallSlotOr(base::TableHooks.RecordVisible, true); }
+bool TableReadOnly() { return base::CallSlotOr(base::TableHooks.ReadOnlyTable, false); }
 
 std::int64_t StepLimit(const IndexControl& idx) { return idx.FileRecords + 2; }
 

@@ -171,6 +171,8 @@ std::int32_t TableRecCount();
 std::int32_t TableRecNo();
 void TableGo(std::int32_t n);
 bool TableVisible();
+// The table is open only for reading (its indexes are then read, never written).
+bool TableReadOnly();
 
 // Node access. LoadNode makes node n current (-1: the scratch node); node 0
 // is error 254; numbers outside the file and records that do not hold the

@@ -61,9 +61,12 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
   if (ar.Active[static_cast<std::size_t>(order)])
     IndexError(base::kErrInternal, "Internal error: IND pointer already allocated L:1145.");
 
+  // The index of a table open only for reading is read, never written; one
+  // that may be written must be writable: a read-only file is refused as DOS did.
+  const platform::OpenMode mode = TableReadOnly() ? platform::OpenMode::Read : platform::OpenMode::ReadWrite;
   int h = -1;
-  int rc = platform::FileOpen(nm.DiskPath, platform::OpenMode::ReadWrite, h);
-  if (rc == 0 && platform::IsReadOnly(nm.DiskPath)) {  // a read-only file is refused as DOS did
+  int rc = platform::FileOpen(nm.DiskPath, mode, h);
+  if (rc == 0 && mode != platform::OpenMode::Read && platform::IsReadOnly(nm.DiskPath)) {
     platform::FileClose(h);
     rc = base::kErrAccessDenied;
   }
@@ -96,7 +99,7 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
   idx.Descending = nm.Descending;
   idx.NoCache = nm.NoCache;
 
-  rc = platform::FileOpen(nm.DiskPath, platform::OpenMode::ReadWrite, idx.Handle);
+  rc = platform::FileOpen(nm.DiskPath, mode, idx.Handle);
   if (rc != 0) {
     idx.Handle = -1;
     IndexError(rc, "Error opening index file: " + nm.Name);

@@ -50,7 +50,10 @@ void OpenMemoFile(const std::string& tableName) {
   }
   auto rec = std::make_unique<MemoFileRec>();
   rec->Name = platform::ResolvePath(name);
-  int rc = platform::FileOpen(rec->Name, platform::OpenMode::ReadWrite, rec->Handle);
+  // The notes of a table open only for reading are only read.
+  const platform::OpenMode mode =
+      area->OpenMode == platform::OpenMode::Read ? platform::OpenMode::Read : platform::OpenMode::ReadWrite;
+  int rc = platform::FileOpen(rec->Name, mode, rec->Handle);
   if (rc != 0) {
     SetMemoError(rc, name + " [USE or PACK]");
     return;

@@ -124,8 +124,15 @@ void CopyTo(std::string_view name, FilterProc condition) {
   WorkArea* dst = nullptr;
   {
     InCopyArea copyArea;
+    // The copy is written whatever mode the source was opened in.
+    base::Restore<platform::OpenMode> mode(FileOpenMode, platform::OpenMode::ReadWrite);
     UseTable(target, "?COPYTO?", nullptr, 0, target);
     dst = Areas[kCopyArea];
+    // Another program that replaced the target between its creation and this
+    // open has written it: never copied into a second time.
+    if (base::ErrorCode == 0 && dst != nullptr && dst->Count != 0)
+      SetDbfError(base::kErrSharingViolation,
+                  "Error writing " + given + ": another program is writing to it. [CopyTo]");
   }
   if (base::ErrorCode != 0 || dst == nullptr) {
     InCopyArea copyArea;

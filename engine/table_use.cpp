@@ -115,6 +115,10 @@ std::int32_t RecCountSlot() {
   WorkArea* a = CurrentWorkArea();
   return a ? a->Count : 0;
 }
+bool ReadOnlyTable() {
+  WorkArea* a = CurrentWorkArea();
+  return a != nullptr && a->OpenMode == platform::OpenMode::Read;
+}
 
 base::RelationProc GetRelation() {
   WorkArea* a = CurrentWorkArea();
@@ -270,6 +274,7 @@ void TableEngineInit() {
   base::TableHooks.SpinnerStep = SpinnerStep;
   base::TableHooks.GetRelation = GetRelation;
   base::TableHooks.SetRelation = SetRelation;
+  base::TableHooks.ReadOnlyTable = ReadOnlyTable;
   TableUnitPresent = true;
   MemoHooks = MemoHooksTable();
 }

@@ -11,6 +11,7 @@
 #include "base/mouse_keys.h"
 #include "base/national.h"
 #include "base/page_buffer.h"
+#include "base/scope_restore.h"
 #include "base/printer.h"
 #include "base/str_utils.h"
 #include "base/virtual_screens.h"
@@ -42,6 +43,7 @@ std::array<std::uint8_t, 10> Colors = {};
 bool ReportOnHistory = false;
 std::string ReportYearEnd;
 ProgramKind CurrentProgram = ProgramKind::Calc;
+bool CopyInUse = false;
 
 namespace {
 
@@ -49,6 +51,11 @@ namespace {
 // The programs' start-up differences, as data.
 
 enum class Table : std::uint8_t { None, Master, Assets, History, ReportChoice };
+
+// Whether a program writes a table in this run: only a table it writes is
+// opened for writing, which takes the table's write lock; the others are
+// opened for reading and never held up by, nor hold up, another program.
+enum class Writes : std::uint8_t { Never, Always, AtYearEnd };
 
 struct TableEntry {
   Table Which = Table::None;
@@ -63,6 +70,7 @@ struct TableEntry {
                                       // opens (a failure stays in the error state)
   // The box when the table's memo file is missing (nullptr: not tested for).
   const char* MemoMissingBox = nullptr;
+  Writes Written = Writes::Never;
 };
 
 enum class ExitSteps : std::uint8_t { Plain, Eject, Pack };
@@ -91,25 +99,27 @@ constexpr ProgramEntry kPrograms[] = {
      {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Master File!  Please wait...", false,
        false, nullptr},
       {Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing Fixed Assets File!  Please wait...",
-       false, false, nullptr}}},
+       false, false, nullptr, false, nullptr, nullptr, Writes::Always}}},
     // depreciation-posting (its journal's last page is printed before it
     // posts, so its exit has no page left to print)
     {4, true, false, true, false, false, false, true, 0, 0, ExitSteps::Plain,
      {{Table::Master, 2, nullptr, "Indexing Fixed Assets Master...", false, true, nullptr},
-      {Table::Assets, 1, nullptr, "Indexing Fixed Assets...", false, true, nullptr}}},
+      {Table::Assets, 1, nullptr, "Indexing Fixed Assets...", false, true, nullptr, false, nullptr, nullptr,
+       Writes::Always}}},
     // depreciation-report
     {0, false, true, false, true, true, true, true, 0, 0, ExitSteps::Eject,
      {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", true, true,
        "Master"},
-      {Table::ReportChoice, 1, "Assets File Not Found...Press ESC", "Indexing File...", true, true, "Assets"}},
+      {Table::ReportChoice, 1, "Assets File Not Found...Press ESC", "Indexing File...", true, true, "Assets", false,
+       nullptr, nullptr, Writes::AtYearEnd}},
      true},
     // retire-to-history
     // The notes move with the assets: both memo files must be there.
     {0, true, true, false, true, false, false, false, 1, 1, ExitSteps::Pack,
      {{Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing File...", false, true, "Assets",
-       false, nullptr, "Fixed Asset Notes File Not Found...Press ESC"},
+       false, nullptr, "Fixed Asset Notes File Not Found...Press ESC", Writes::Always},
       {Table::History, 2, "Fixed Assets History Not Found...Press ESC", "Indexing File...", false, true, "History",
-       false, nullptr, "Fixed Assets History Notes File Not Found...Press ESC"}}},
+       false, nullptr, "Fixed Assets History Notes File Not Found...Press ESC", Writes::Always}}},
     // history-browser
     {0, false, true, false, true, false, false, false, 0, 1, ExitSteps::Plain,
      {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", false, true,
@@ -128,6 +138,7 @@ constexpr std::uint8_t kColorSets[3][9] = {
 const ProgramEntry& Entry() { return kPrograms[static_cast<int>(CurrentProgram)]; }
 
 bool gColorsChosen = false;
+bool gYearEndRun = false;
 int gArgc = 0;
 char** gArgv = nullptr;
 
@@ -179,6 +190,9 @@ void ReadCommandLine() {
 
 void OpenTable(const TableEntry& t) {
   const ProgramEntry& p = Entry();
+  const bool writes = t.Written == Writes::Always || (t.Written == Writes::AtYearEnd && gYearEndRun);
+  base::Restore<platform::OpenMode> mode(engine::FileOpenMode,
+                                         writes ? platform::OpenMode::ReadWrite : platform::OpenMode::Read);
   TableTarget target = TargetOf(t.Which);
   const std::string& name = *target.Base;
   // Where errors are not shown, the open or build just done is checked here.
@@ -195,9 +209,11 @@ void OpenTable(const TableEntry& t) {
   checkOpened("dbf");
   if (t.CopyName != nullptr) {
     // The copy's failure (a target open elsewhere, a full disk) stays in
-    // the error state unreported; building or opening the index below
-    // starts from a clear error code.
+    // the error state; building or opening the index below starts from a
+    // clear error code. Only a copy that another program is writing is
+    // noted, for the program to say so.
     engine::CopyTo(t.CopyName, nullptr);
+    CopyInUse = base::ErrorCode == base::kErrSharingViolation;
   }
   const std::string index = name + ".IND";
   if (!base::FileExists(index)) {
@@ -255,10 +271,10 @@ void SetupProgram(int argc, char** argv) {
   engine::Select(p.ConfigArea);
   // CONFIG.DBF is only read: opened for reading it takes no writer's lock, so
   // programs started for other companies do not refuse each other.
-  const platform::OpenMode mode = engine::FileOpenMode;
-  engine::FileOpenMode = platform::OpenMode::Read;
-  engine::USE("CONFIG", &Config, sizeof Config);
-  engine::FileOpenMode = mode;
+  {
+    base::Restore<platform::OpenMode> mode(engine::FileOpenMode, platform::OpenMode::Read);
+    engine::USE("CONFIG", &Config, sizeof Config);
+  }
   StopOnError();
   if (p.CommandLineFirst) ReadCommandLine();
   if (p.DeletedFirst) engine::Set_Deleted_On();
@@ -283,6 +299,13 @@ void OpenFiles() {
   }
   if (p.AreaAfterOpen != 0) engine::Select(p.AreaAfterOpen);
   if (p.ErrorsOff) engine::Set_Errors_On();
+}
+
+std::string FiscalYearEndDate() { return Config.FiscalYearEnd.str().substr(0, 10); }
+
+void ReopenForYearEnd() {
+  gYearEndRun = true;
+  OpenFiles();
 }
 
 void CheckCorrupt(std::string_view kind, std::string_view role) {
@@ -310,7 +333,7 @@ void RelateAccount() {
   engine::FIND(AccountKeyOf(Asset));
   switch (CurrentProgram) {
     case ProgramKind::Calc: SetDepreciationAccount(Master); break;
-    case ProgramKind::Report: ReportYearEnd = Config.FiscalYearEnd.str().substr(0, 10); break;
+    case ProgramKind::Report: ReportYearEnd = FiscalYearEndDate(); break;
     default: break;
   }
 }

@@ -51,6 +51,10 @@ extern bool ReportOnHistory;
 // The report's year-end date: the relation copies the fiscal-year end into it.
 extern std::string ReportYearEnd;
 
+// The history browser's copy of the history table was not made at start-up:
+// another program was writing the copy.
+extern bool CopyInUse;
+
 // The program the start-up and the exit are run for (set by InitModules).
 extern ProgramKind CurrentProgram;
 
@@ -72,6 +76,14 @@ void SetupProgram(int argc, char** argv);
 // Opens the program's tables with their indexes (building a missing one), in
 // the order of its table entry, and relates the asset area to the master.
 void OpenFiles();
+
+// The company's fiscal-year end as the report compares it with its date.
+std::string FiscalYearEndDate();
+
+// The report's year-end run writes the table it prints: its tables are
+// opened again, that one for writing (the others stay read only). Refused
+// like any open when another program is writing it.
+void ReopenForYearEnd();
 
 // With the last error 222: kind "dbf" shows "<role> file is corrupt.  Please
 // restore from backup...Press Esc", any other kind "<role>index is corrupt.

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   StartNumber.clear();
   EndNumber.clear();
   AskAsOfDate();
+  // Only a run at the fiscal-year end writes the table (the roll-over).
+  if (AsOfDate == FiscalYearEndDate()) ReopenForYearEnd();
   AskRange();
   PrepareReport();
   PrintReport();
