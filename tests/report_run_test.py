@@ -142,11 +142,13 @@ for year_end in (False, True):
             check(ok, "%s: roll-over of %r: %s -> %s/%s" % (label, k, (x["YTDDEPR"], x["LASTYRDEPR"]),
                                                               a[k]["YTDDEPR"], a[k]["LASTYRDEPR"]))
         if name == "all assets":
-            # Printing the same report again: last year's becomes 0.
+            # Printing the same report again rolls nothing over a second
+            # time and prints the same register.
+            first = open(os.path.join(d, "report.prn"), "rb").read()
             r = run_report(d, keys(date, choice, rng, narrow))
             check(r.returncode == 0, "%s, again: exit %d" % (label, r.returncode))
-            check(all(x["LASTYRDEPR"] == 0 and x["YTDDEPR"] == 0 for x in dbf_rows(d, table)),
-                  "%s, again: last year's depreciation is 0" % label)
+            check(dbf_rows(d, table) == after, "%s, again: the table is as the first run left it" % label)
+            check(open(os.path.join(d, "report.prn"), "rb").read() == first, "%s, again: the same register" % label)
 
 # F10 and capital D stop the report before its first record: nothing is
 # printed but the form feed of the empty page; small d is dropped.

@@ -11,6 +11,7 @@
 #include "programs/common/company_startup.h"
 #include "programs/common/run_progress.h"
 #include "programs/report/report_selection.h"
+#include "programs/report/year_end.h"
 #include "screen/message_box.h"
 
 namespace programs {
@@ -73,7 +74,7 @@ ReportTotals DetailLine() {
   ReportTotals printed;
   const double price = Asset.PurchasePrice;
   const double book = Asset.BookValue;
-  const double ytd = Asset.YTDDepreciation;
+  const double ytd = YearToDateBeforeRollOver();
   const double toDate = price - static_cast<double>(Asset.ResidualValue) - book;
   const double current = Asset.CurrentDepr;
   base::AtPrint(5, LineNo, Asset.AssetNumber.view());
@@ -105,7 +106,10 @@ void CheckAbortKey() {
   if (!base::KeyWaiting()) return;
   std::uint8_t key = base::GetKey();
   if (key == 0) key = base::GetKey();
-  if (key == kF10) ExitProgram();
+  if (key == kF10) {
+    FinishYearEnd(false);
+    ExitProgram();
+  }
 }
 
 // Moves on to the next record to print; on the way every record left at the
@@ -114,11 +118,7 @@ void NextRecord() {
   do {
     AtEnd = false;
     if (!engine::dEOF()) {
-      if (AsOfDate == ReportYearEnd) {
-        Asset.LastYrsDepreciation = Asset.YTDDepreciation;
-        Asset.YTDDepreciation = 0.0;
-        engine::Replace();
-      }
+      RollOverCurrent();
       engine::SKIP(1);
     } else {
       AtEnd = true;
@@ -140,6 +140,7 @@ void PrepareReport() {
   screen::MessageBox("Press F10 to abort Printing...", std::string_view("\0", 1));
   LineNo = 60;
   StartRunProgress(10, 14, 70, 16);
+  StartYearEnd();
 }
 
 void PrintReportHeading() {
@@ -210,6 +211,7 @@ void PrintReport() {
 }
 
 void PrintGrandTotals() {
+  FinishYearEnd(true);
   if (GroupFlag) GroupTotalLine();
   if (!CurrentAccount.empty()) AccountTotalLine();
   LineNo += 1;
