@@ -9,6 +9,7 @@
 #include "editor/edit_state.h"
 #include "editor/pick_list.h"
 #include "platform/files.h"
+#include "platform/install_files.h"
 #include "platform/memory.h"
 #include "platform/text_lines.h"
 #include "platform/textwin.h"
@@ -35,10 +36,9 @@ std::string FindHelpFile(const std::string& name) {
   if (platform::FileExists(name)) return name;
   if (name.find('/') != std::string::npos) return {};
   const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string dirs = path;
+  std::string dirs = path != nullptr ? path : "";
   std::size_t from = 0;
-  while (from <= dirs.size()) {
+  while (path != nullptr && from <= dirs.size()) {
     std::size_t to = dirs.find(':', from);
     if (to == std::string::npos) to = dirs.size();
     std::string dir = dirs.substr(from, to - from);
@@ -48,7 +48,8 @@ std::string FindHelpFile(const std::string& name) {
     }
     from = to + 1;
   }
-  return {};
+  // Last the copy that came with the installation.
+  return platform::InstallationFile(name);
 }
 
 int ReadHelpIndex(const std::string& name, int rows, HelpIndex& index) {

@@ -31,7 +31,8 @@ struct HelpIndex {
 // Reads the topics of the file; 0 or the DOS code of the failing open or read.
 int ReadHelpIndex(const std::string& name, int rows, HelpIndex& index);
 // The name found: the name itself when it exists, else the first directory
-// of PATH that holds it; empty when none does.
+// of PATH that holds it, else the installation's copy (a plain file name
+// only); empty when none does.
 std::string FindHelpFile(const std::string& name);
 
 void ShowEditorHelp();

@@ -10,6 +10,7 @@
 #include "base/str_utils.h"
 #include "base/video_writes.h"
 #include "platform/files.h"
+#include "platform/install_files.h"
 #include "platform/memory.h"
 #include "platform/video.h"
 #include "screen/screen_menu.h"
@@ -310,7 +311,13 @@ void ShowSqzFile(std::string_view name) {
   std::string shown = file;
   base::UpperStr437(shown);
   int handle = -1;
-  const int rc = platform::FileOpen(file, platform::OpenMode::Read, handle);
+  int rc = platform::FileOpen(file, platform::OpenMode::Read, handle);
+  // A screen file that is not in the current directory may be one that came
+  // with the installation.
+  if (rc == platform::kDosFileNotFound) {
+    const std::string installed = platform::InstallationFile(file);
+    if (!installed.empty()) rc = platform::FileOpen(installed, platform::OpenMode::Read, handle);
+  }
   if (rc != 0) {
     const char* text = rc == platform::kDosPathNotFound    ? " Path not found."
                        : rc == platform::kDosTooManyFiles  ? " Too many files open."

@@ -65,7 +65,8 @@ extern void (*GetRecordHook)(SqzGetRecord& rec);
 void ShowSqz(const std::uint8_t* image, std::size_t size);
 
 // Reads the image file name (extension SQZ when it has none) read-only, shows
-// it and frees it. The open's code with name + " not found." (2), " Path not
+// it and frees it. A plain file name not found in the current directory is
+// looked for in the installation's data directory. The open's code with name + " not found." (2), " Path not
 // found." (3), " Too many files open." (4), " File access denied." (5), "
 // Invalid drive specified." (6); 217 "Insufficient Memory  to load SQZ file
 // from " + name; 0 "ERROR reading SQZ file data from " + name for a short read;
