@@ -8,6 +8,7 @@
 // Amounts are computed and read back with '.' as the decimal point and ','
 // between thousands whatever the national setting, and an amount too wide for
 // its 13 places shows as 13 asterisks instead of a number cut at the left.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,25 @@ void SayColors(std::uint8_t fg, std::uint8_t bg) {
 }
 void FieldColors() { SayColors(E(1), E(2)); }
 void HintColors() { SayColors(E(9), E(7)); }
+
+// The inside of the hint box: columns 17 to 66 of rows 20 and 21; its lines
+// start at column 20.
+constexpr int kHintLeft = 17, kHintRight = 66, kHintColumn = 20;
+
+// Empties the hint box's two rows: what one asset showed there is never left
+// standing for the next.
+void ClearHintLines() {
+  HintColors();
+  for (int row = 20; row <= 21; ++row) screen::Say(kHintLeft, row, base::Space(kHintRight - kHintLeft + 1));
+  FieldColors();
+}
+
+// A hint line at column 20, or as far to the left as the box lets it start
+// when it is longer, so that it never runs over the box's frame.
+void SayHint(int row, const std::string& text) {
+  const int width = static_cast<int>(text.size());
+  screen::Say(std::max(kHintLeft, std::min(kHintColumn, kHintRight + 1 - width)), row, text);
+}
 
 // An amount as the screen shows it: thousands commas, two decimals, right
 // aligned in 13 places, or 13 asterisks when it does not fit.
@@ -156,6 +176,7 @@ void ShowNotes() {
 
 void BlankScreen() {
   ClearScreenRecord();
+  ClearHintLines();
   screen::Say(63, 17, "         0.00");
   BlankMode = true;
   NextField = 1;
@@ -163,6 +184,7 @@ void BlankScreen() {
 
 void ShowLoaded(std::uint8_t& result) {
   LoadScreenRecord();
+  ClearHintLines();
   Show_All_Fields();
   TotalShown = false;
   result = 99;
@@ -212,6 +234,7 @@ void HistoryKeyProc(std::uint8_t& key, std::uint8_t& fieldId, std::uint8_t& resu
 }
 
 void ShowUnitsLeft() {
+  ClearHintLines();
   engine::Select(2);
   engine::FIND(programs::AccountKeyOf(ScreenRecord));
   engine::Select(1);
@@ -223,8 +246,16 @@ void ShowUnitsLeft() {
   if (rate > 0) left -= std::trunc(used / rate);
   const std::string n = base::StrReal(left, 9, 0);
   HintColors();
-  screen::Say(20, 20, "There are " + n + " units left");
-  if (programs::Asset.PeriodsLeft == 1) screen::Say(20, 21, "This is the final period! Used must equal " + n);
+  SayHint(20, "There are " + n + " units left");
+  if (programs::Asset.PeriodsLeft == 1) {
+    // The figure without its leading blanks; one too long for the box shows
+    // as asterisks rather than cut.
+    const std::string text = "This is the final period! Used must equal ";
+    std::string figure = base::LTrim(n);
+    const std::size_t room = static_cast<std::size_t>(kHintRight - kHintLeft + 1) - text.size();
+    if (figure.size() > room) figure.assign(room, '*');
+    SayHint(21, text + figure);
+  }
   FieldColors();
 }
 

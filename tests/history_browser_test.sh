@@ -29,14 +29,15 @@ def check(ok, what):
 
 PGDN, PGUP, F1, F3, F4, F5, F10, TAB, ESC = "\\e[6~", "\\e[5~", "\\eOP", "\\eOR", "\\eOS", "\\e[15~", "\\e[21~", "\\t", "\\e\\p"
 
-def run(keys, args=("1",), env=None):
-    dump = os.path.join(co, "dump.txt")
+def run(keys, args=("1",), env=None, where=None):
+    where = where or co
+    dump = os.path.join(where, "dump.txt")
     if os.path.exists(dump):
         os.remove(dump)
     e = dict(os.environ, DEPR_HEADLESS="1", DEPR_KEYS=keys, DEPR_SCREEN_DUMP=dump, DEPR_TODAY="2026-12-27")
     e.pop("COUNTRY", None)
     e.update(env or {})
-    p = subprocess.run([browser, *args], cwd=co, env=e, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    p = subprocess.run([browser, *args], cwd=where, env=e, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     rows = open(dump, encoding="utf-8").read().split("\n") if os.path.exists(dump) else []
     rows = [r.ljust(80) for r in rows] + [" " * 80] * (25 - len(rows))
     return p.returncode, rows
@@ -118,8 +119,18 @@ def units_lines(idx):
     rate = dec(r["UNITRATE"])
     left = t["TOTUNITS"] - (int(used / rate) if rate > 0 else 0)
     n9 = str(left).rjust(9)
-    final = "This is the final period! Used must equal " + n9 if t["PERIODSLFT"] == 1 else None
+    # The final line's figure without its blanks, asterisks when the box
+    # has no room for it.
+    figure = str(left) if len(str(left)) <= 8 else "*" * 8
+    final = "This is the final period! Used must equal " + figure if t["PERIODSLFT"] == 1 else None
     return "There are " + n9 + " units left", final
+
+def hint_box(rows):
+    """Rows 20 and 21 inside the hint box (columns 17 to 66), and whether
+    the frame beside them stands."""
+    inside = [at(rows, r, 17, 50) for r in (20, 21)]
+    frame = all(at(rows, r, 16, 1) == "\u2551" and at(rows, r, 67, 1) == "\u2551" for r in (20, 21))
+    return inside, frame
 
 # Start: the company line, empty fields, the total's place empty.
 rc, rows = run("")
@@ -175,12 +186,58 @@ for idx in units_idx[:6] + [i for i in units_idx if units_lines(i)[1]][:2] + [0,
     check(row20 == lines[0], f"record {idx + 1} units line: {row20!r}, expected {lines[0]!r}")
     if lines[1]:
         seen_final += 1
-        check(at(rows, 21, 20, 51) == lines[1], f"record {idx + 1} final line: {at(rows, 21, 20, 51)!r}")
+        inside, frame = hint_box(rows)
+        check(inside[1].strip() == lines[1] and frame, f"record {idx + 1} final line: {inside[1]!r}, frame {frame}")
     else:
         check(row21 == "", f"record {idx + 1}: no final-period line: {row21!r}")
     rc, rows = run(PGDN * (idx + 1) + TAB * 10)
     check(at(rows, 20, 20, 46).strip() == "", f"record {idx + 1}: field 11 shows no units line")
 check(seen_units >= 3 and seen_final >= 1, f"units lines seen {seen_units}, final {seen_final}")
+
+# What one asset showed in the hint box is gone for the next one that has
+# nothing to show there (PgDn and PgUp onto it, its field 12 entered too),
+# and after F10.
+moves = 0
+for idx in [i for i in units_idx if units_lines(i)[1]][:2] + units_idx[:3]:
+    before = PGDN * (idx + 1) + TAB * 11
+    for keys, other in [(PGDN, (idx + 1) % n), (PGUP, (idx - 1) % n), (F10, None)]:
+        if other is not None and units_lines(other):
+            continue
+        moves += 1
+        for extra in ("", TAB * 11):
+            rc, rows = run(before + keys + extra)
+            inside, frame = hint_box(rows)
+            check(inside == [" " * 50] * 2 and frame,
+                  f"record {idx + 1}, then {keys!r}{extra and ' and field 12'}: the hint box shows {inside!r}")
+check(moves >= 3, f"only {moves} moves away from a units line")
+
+# Figures too long for the box: the lines stay inside its frame, the final
+# line starting further left, or with asterisks for a figure it cannot hold.
+import dbf, shutil
+final_idx = next(i for i in units_idx if units_lines(i)[1])
+key, r, t = live[final_idx]
+for units, start in ((1234567, 18), (1999999999, 17)):
+    where = co + "-long"
+    shutil.rmtree(where, ignore_errors=True)
+    shutil.copytree(co, where)
+    table = dbf.Table(os.path.join(where, "HISTORY.DBF"))
+    table.open(dbf.READ_WRITE)
+    for rec in table:
+        if (rec.account.strip(), rec.assetno.strip()) == (r["ACCOUNT"].decode().strip(), r["ASSETNO"].decode().strip()):
+            with rec:
+                rec.totunits = units
+    table.close()
+    rc, rows = run(PGDN * (final_idx + 1) + TAB * 11, where=where)
+    inside, frame = hint_box(rows)
+    used = dec(r["PRICE"]) - dec(r["RESIDUAL"]) - dec(r["BOOKVALUE"])
+    rate = dec(r["UNITRATE"])
+    left = units - (int(used / rate) if rate > 0 else 0)
+    figure = str(left) if len(str(left)) <= 8 else "*" * 8
+    check(frame and inside[0].strip() == "There are " + str(left).rjust(9) + " units left",
+          f"{units} units: the units line {inside[0]!r}, frame {frame}")
+    check(inside[1][start - 17:] == "This is the final period! Used must equal " + figure,
+          f"{units} units: the final line {inside[1]!r}")
+    shutil.rmtree(where)
 
 # F4 on the asset with the 60-line note: shown read-only, Esc and Alt-X close
 # it, the memo file and the table stay byte for byte as they were.
