@@ -154,9 +154,12 @@ void WriteLn(std::string_view text) {
   Write("\r\n");
 }
 
+void (*DelayHook)(int ms) = nullptr;
+
 void Delay(int ms) {
   Present();
-  SleepMs(ms);
+  if (DelayHook != nullptr) DelayHook(ms);
+  else SleepMs(ms);
   PollSignals();
 }
 

@@ -41,6 +41,9 @@ void WriteLn(std::string_view text = {});
 
 // Shows the screen, then waits ms milliseconds.
 void Delay(int ms);
+// A test's wait: when set, Delay shows the screen and calls it instead of
+// sleeping (the programs' test builds do not wait).
+extern void (*DelayHook)(int ms);
 
 // Resets window, attribute (07h) and cursor to the start-up state.
 void ResetTextWindow();

@@ -33,18 +33,9 @@ check(rc == 0, f"posting: exit code 0 (got {rc})")
 want, debit, credit = expected_journal([(a["ACCOUNT"], a["CURDEPR"]) for a in before], master, "12/31/26")
 data = open(journal_path(d), "rb").read()
 compare_journal(journal_pages(data), want, "first posting")
-after = {(a["ACCOUNT"], a["ASSETNO"]): a for a in table(d, "ASSETS.DBF")}
-posted = 0.0
-for a0 in before:
-    a = after[(a0["ACCOUNT"], a0["ASSETNO"])]
-    posted += a0["BOOKVALUE"] - a["BOOKVALUE"]
-    ok = (abs(a["BOOKVALUE"] - (a0["BOOKVALUE"] - a0["CURDEPR"])) < 0.005
-          and abs(a["YTDDEPR"] - (a0["YTDDEPR"] + a0["CURDEPR"])) < 0.005
-          and a["CURDEPR"] == 0 and a["CURDATE"] is None
-          and (a["LASTDEPR"] == a0["CURDATE"] and a["PERIODSLFT"] == a0["PERIODSLFT"] - 1
-               if a0["CURDATE"] else a["LASTDEPR"] == a0["LASTDEPR"] and a["PERIODSLFT"] == a0["PERIODSLFT"]))
-    if not check(ok, f"asset {a0['ACCOUNT']}/{a0['ASSETNO']} posted: {a0} -> {a}"):
-        break
+after = table(d, "ASSETS.DBF")
+posted_right(before, after, "first posting")
+posted = sum(a0["BOOKVALUE"] for a0 in before) - sum(a["BOOKVALUE"] for a in after)
 check(abs(posted - debit) < 0.005 and abs(debit + credit) < 0.005,
       f"journal totals {debit:.2f}/{credit:.2f} equal the amounts posted {posted:.2f}")
 

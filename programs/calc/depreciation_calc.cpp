@@ -126,10 +126,7 @@ int main(int argc, char** argv) {
     if (programs::CalcAssetDepreciation(programs::Asset, programs::Master, fiscalEnd, period)) engine::Replace();
     if (!engine::dEOF()) engine::SKIP(1);
   }
-  if (base::ErrorCode == 0) {
-    rc = programs::RemoveStateFile(programs::kCalcRunName);
-    if (rc != 0) programs::DateListFailure("calc.run cannot be removed", rc);
-  }
+  if (base::ErrorCode == 0) programs::RemovePeriodRunAtExit(programs::kCalcRunName);
 
   platform::Delay(1000);
   screen::CloseMsgBox();

@@ -36,6 +36,29 @@ bool SameMonth(std::string_view d1, std::string_view d2) {
   return base::DateDiff(MonthEndOf(d1), MonthEndOf(d2)) == 0;
 }
 
+namespace {
+
+const char* gFinishedRun = nullptr;
+void (*gFinishedNote)() = nullptr;
+void (*gSavedExit)() = nullptr;
+
+void FinishedRunExit() {
+  base::ExitProc = gSavedExit;
+  const int rc = RemoveStateFile(gFinishedRun);
+  if (rc != 0) DateListFailure(std::string(gFinishedRun) + " cannot be removed", rc);
+  if (gFinishedNote != nullptr) gFinishedNote();
+}
+
+}  // namespace
+
+void RemovePeriodRunAtExit(const char* name, void (*note)()) {
+  if (gFinishedRun != nullptr) return;
+  gFinishedRun = name;
+  gFinishedNote = note;
+  gSavedExit = base::ExitProc;
+  base::ExitProc = FinishedRunExit;
+}
+
 void RefuseRun(std::string_view text) {
   screen::MessageBox(text, "\x1b");
   base::EndProgram(kRunRefused);

@@ -38,6 +38,12 @@ std::string MonthEndOf(std::string_view date);
 // valid dates.
 bool SameMonth(std::string_view d1, std::string_view d2);
 
+// For a run whose last asset is done: the state file name is removed when
+// the program ends, after its tables are closed (a failure to remove it is
+// a one-line message and the code as exit status). note, when given, is
+// called after it.
+void RemovePeriodRunAtExit(const char* name, void (*note)() = nullptr);
+
 // An Esc box, then the end of the program with kRunRefused.
 [[noreturn]] void RefuseRun(std::string_view text);
 

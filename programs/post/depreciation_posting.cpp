@@ -157,9 +157,7 @@ void WaitForReadyPrinter() {
 
 // The note at the end of a run that did not print the journal again, on the
 // last screen.
-void (*SavedExit)() = nullptr;
 void NotPrintedAgainNote() {
-  base::ExitProc = SavedExit;
   platform::WriteLn("The journal for " + PostingDate + " was printed by the last run: not printed again.");
   platform::WriteLn("The assets it left unposted are posted now.");
 }
@@ -231,14 +229,8 @@ int main(int argc, char** argv) {
     PostAsset();
     engine::SKIP(1);
   }
-  if (base::ErrorCode == 0) {
-    const int rc = programs::RemoveStateFile(programs::kPostRunName);
-    if (rc != 0) programs::DateListFailure("post.run cannot be removed", rc);
-    if (printedBefore) {
-      SavedExit = base::ExitProc;
-      base::ExitProc = NotPrintedAgainNote;
-    }
-  }
+  if (base::ErrorCode == 0)
+    programs::RemovePeriodRunAtExit(programs::kPostRunName, printedBefore ? NotPrintedAgainNote : nullptr);
   screen::CloseMsgBox();
   programs::EndRunProgress();
   programs::ExitProgram();

@@ -48,6 +48,12 @@ def fresh_copy(base, name, date_lst=None):
 
 def run(prog, d, args, keys="", env=None, timeout=120):
     """Runs a program headless in the company directory d: (status, screen)."""
+    rc, screen, _ = run_with_errors(prog, d, args, keys, env, timeout)
+    return rc, screen
+
+
+def run_with_errors(prog, d, args, keys="", env=None, timeout=120):
+    """run, with the program's standard error too: (status, screen, errors)."""
     dump = os.path.join(d, "..", os.path.basename(d) + ".screen")
     e = dict(os.environ)
     e.update({"DEPR_HEADLESS": "1", "DEPR_KEYS": keys, "DEPR_TODAY": TODAY, "DEPR_SCREEN_DUMP": dump,
@@ -60,7 +66,7 @@ def run(prog, d, args, keys="", env=None, timeout=120):
     screen = open(dump, encoding="utf-8").read() if os.path.exists(dump) else ""
     if os.path.exists(dump):
         os.remove(dump)
-    return p.returncode, screen
+    return p.returncode, screen, p.stderr.decode("utf-8", "replace")
 
 
 def journal_path(d):
@@ -91,6 +97,24 @@ def table(d, name):
 
 def config(d, company=1):
     return table(d, "CONFIG.DBF")[company - 1]
+
+
+def posted_right(before, after, what):
+    """The assets after a posting (dbfread records) are those before it with
+    each calculated amount moved once into the posted fields."""
+    after = {(a["ACCOUNT"], a["ASSETNO"]): a for a in after}
+    if not check(len(after) == len(before), f"{what}: {len(after)} assets, {len(before)} before"):
+        return False
+    for a0 in before:
+        a = after.get((a0["ACCOUNT"], a0["ASSETNO"]))
+        ok = (a is not None and abs(a["BOOKVALUE"] - (a0["BOOKVALUE"] - a0["CURDEPR"])) < 0.005
+              and abs(a["YTDDEPR"] - (a0["YTDDEPR"] + a0["CURDEPR"])) < 0.005
+              and a["CURDEPR"] == 0 and a["CURDATE"] is None
+              and (a["LASTDEPR"] == a0["CURDATE"] and a["PERIODSLFT"] == a0["PERIODSLFT"] - 1
+                   if a0["CURDATE"] else a["LASTDEPR"] == a0["LASTDEPR"] and a["PERIODSLFT"] == a0["PERIODSLFT"]))
+        if not check(ok, f"{what}: asset {a0['ACCOUNT']}/{a0['ASSETNO']} posted: {a0} -> {a}"):
+            return False
+    return True
 
 
 def key_order(assets):
