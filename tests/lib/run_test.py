@@ -11,7 +11,6 @@ import tempfile
 
 BIN = os.environ.get("DEPR_BINARY_DIR", "")
 FIXTURE = os.path.join(BIN, "tools", "asset_fixture")
-SQZ = os.path.join(BIN, "tools", "screens", "SELECTION.SQZ")
 
 failures = []
 
@@ -39,8 +38,8 @@ def work_dir():
 
 def fixture_company(d, lines, fye="12/31/26", masters=("Office equipment", "Vehicles")):
     """The company directory d (made new) written by asset_fixture from the
-    asset lines given, with its accounts' masters (numbered from 1) and the
-    report's selection screen."""
+    asset lines given, with its accounts' masters (numbered from 1). The
+    report's selection screen is not in it: the programs find the build's."""
     os.makedirs(d)
     spec = os.path.join(d, "spec.txt")
     with open(spec, "w") as f:
@@ -49,5 +48,4 @@ def fixture_company(d, lines, fye="12/31/26", masters=("Office equipment", "Vehi
         f.write("\n".join(lines) + "\n")
     subprocess.run([FIXTURE, d, spec], check=True)
     os.remove(spec)
-    shutil.copy(SQZ, os.path.join(d, "SELECTION.SQZ"))
     return d
