@@ -216,4 +216,23 @@ for n in (0, 1, 80, size // 2, size - 1, size):
     check(read(work, "taken.prn") in (None, ref_journal[:n]), f"{what}: the spooler took other bytes")
     posting_completes(d, what, False)
 
+# The print spooler sends SIGTERM after taking some of the journal, and then
+# takes the rest: the journal is printed whole, so the rerun posts whatever
+# is left without printing it again.
+terminator = os.path.join(work, "stops-its-parent.sh")
+with open(terminator, "w") as f:
+    f.write('head -c "$1" >> "$2"\nkill -TERM $PPID\ncat >> "$2"\n')
+for n in (0, size // 2, size):
+    what = f"posting stopped by its spooler's SIGTERM after {n} bytes"
+    d = scenario(snapshot_calculated, "post-spooler-term")
+    taken = os.path.join(work, "taken.prn")
+    if os.path.exists(taken):
+        os.remove(taken)
+    rc, _ = run(POST_FAULTS, d, ["1"], env={"LPT1": f"|/bin/sh {terminator} {n} {taken}"})
+    check(read(work, "taken.prn") == ref_journal, f"{what}: the spooler did not take the whole journal")
+    if "post.run" in os.listdir(d):
+        rc, screen = run(POST_FAULTS, d, ["1"])
+        check(rc == 0 and "not printed again" in screen and not journal(d), f"{what}: the rerun printed again")
+    same_books(d, posted, what)
+
 finish("period kill runs")

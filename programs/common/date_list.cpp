@@ -20,7 +20,7 @@ StateFile gDateList;  // the new date.lst while it is not in place
 int ReadDateList(std::string& date) {
   std::vector<std::string> lines;
   date.clear();
-  const int rc = ReadStateFile(kDateListName, lines, 10);
+  const int rc = ReadStateFile(kDateListName, lines, 10, 1);
   if (rc == 0 && !lines.empty()) date = lines.front();  // an empty file holds no date
   return rc;
 }

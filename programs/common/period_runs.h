@@ -3,13 +3,13 @@
 //
 // "calc.run" holds the period date of a calculation that has been confirmed
 // but has not finished: it is put in place before date.lst is replaced and
-// removed once every asset is calculated. While it is there, the period it
+// removed at the program's end once every asset is calculated. While it is there, the period it
 // names may be calculated again (which completes it), and nothing is posted.
 //
 // "post.run" holds the period date of a posting whose journal was printed
 // whole but whose assets are not all posted yet: it is put in place after
 // the journal has been taken by the printer and before the first asset is
-// posted, and removed once every asset is posted. While it is there, the
+// posted, and removed at the program's end once every asset is posted. While it is there, the
 // posting of that period posts the rest without printing the journal again,
 // and no new period is calculated.
 #pragma once
