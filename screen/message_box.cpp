@@ -30,7 +30,7 @@ std::uint8_t LastBoxRow = 255;
 namespace {
 
 constexpr std::string_view kPrompt = " Press any key... ";
-constexpr std::size_t kMaxLine = 76;      // the widest line that fits the box on the screen
+constexpr std::size_t kMaxLine = kMsgBoxLineWidth;
 constexpr std::size_t kMaxWritten = 100;  // pad and line together
 constexpr std::size_t kMaxButtons = 16;
 // The widest bar: a wider one would make the box wider than the screen.

@@ -15,11 +15,15 @@
 // it, 4 blinks); anything else the accepted keys, an extended key given as
 // its scan code + 128.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace screen {
+
+// The widest line of a box: the box then fills the screen's 80 columns.
+constexpr std::size_t kMsgBoxLineWidth = 76;
 
 struct MsgBoxStyleRec {
   std::uint8_t Row = 255;        // top frame row of the next box; 255 = centred

@@ -38,6 +38,7 @@
 #include "programs/common/records.h"
 #include "programs/common/run_progress.h"
 #include "programs/common/state_file.h"
+#include "screen/box_text.h"
 #include "screen/get_defs.h"
 #include "screen/message_box.h"
 
@@ -78,7 +79,9 @@ void PrintChecked(void (*print)()) {
   base::FreePage();
   screen::CloseMsgBox();
   programs::EndRunProgress();
-  screen::MessageBox("Journal not printed: " + why + ";Nothing has been posted...Press Esc", "\x1b");
+  // The cause may be a spooler's own words: shown as plain text, whole.
+  screen::MessageBox(screen::PlainBoxLines("Journal not printed: " + why) + ";Nothing has been posted...Press Esc",
+                     "\x1b");
   base::EndProgram(code);
 }
 
