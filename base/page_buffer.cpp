@@ -100,25 +100,29 @@ void FreeControls() {
   ControlCount = 0;
 }
 
+// The page goes to the printer device in one write: its rows, each with its
+// line end, so that the device sends the page as one transfer.
 void PrintPage() {
   if (!gHavePage) return;
   SortControls();
+  std::string text;
+  text.reserve(static_cast<std::size_t>(gPageLines) * (static_cast<std::size_t>(gPageWidth) + 2));
   for (int r = 1; r <= gPageLines; ++r) {
     const char* rowText = gPage.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(gPageWidth);
     std::size_t len = static_cast<std::size_t>(gPageWidth);
     while (len > 0 && rowText[len - 1] == ' ') --len;
     FirstRowControl(r);
-    std::string line;
     if (!RowHasControl(r)) {
-      line.assign(rowText, len);
+      text.append(rowText, len);
     } else {
       for (int c = 1; c <= gPageWidth; ++c) {
-        line.append(ControlTextAt(r, c));
-        line.push_back(static_cast<std::size_t>(c) <= len ? rowText[c - 1] : ' ');
+        text.append(ControlTextAt(r, c));
+        text.push_back(static_cast<std::size_t>(c) <= len ? rowText[c - 1] : ' ');
       }
     }
-    PrinterWriteLn(line);
+    text += "\r\n";
   }
+  PrinterWrite(text);
 }
 
 // Sends the form feed of an EJECT without a page; asks what to do while the

@@ -4,6 +4,7 @@
 #include "base/exit_chain.h"
 #include "base/key_input.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
@@ -62,19 +63,34 @@ void PrinterExit() {
   CloseDevice();
 }
 
-// Sends the buffered bytes to the printer, byte by byte, waiting while it is
-// not ready. Returns false when printing was aborted (the rest is dropped).
+// Sends the buffered bytes to the printer in one transfer, the status
+// checked before and after it; while the printer is not ready it waits, and
+// then sends the rest from the first byte the printer did not take. Returns
+// false when printing was aborted (the rest is dropped).
 bool SendToPrinter(const std::string& bytes) {
   if (ErrorCode == kAborted) return false;
-  for (char c : bytes) {
-    PrinterWaitFlag = PrinterStatus(PrinterPort) == 16 ? 0 : kAborted;
-    do {
-      WaitForPrinter();
-      if (ErrorCode == kAborted) return false;
-      PrinterWaitFlag = FlagAfterSend(platform::PrinterPortWrite(PrinterPort, static_cast<std::uint8_t>(c)));
-    } while (PrinterWaitFlag != 0);
-  }
+  if (bytes.empty()) return true;
+  PrinterWaitFlag = PrinterStatus(PrinterPort) == 16 ? 0 : kAborted;
+  std::size_t sent = 0;
+  do {
+    WaitForPrinter();
+    if (ErrorCode == kAborted) return false;
+    std::size_t taken = 0;
+    PrinterWaitFlag =
+        FlagAfterSend(platform::PrinterPortWriteBlock(PrinterPort, bytes.data() + sent, bytes.size() - sent, taken));
+    sent += taken;
+  } while (PrinterWaitFlag != 0);
   return true;
+}
+
+// What the wait prompt says of the printer: the port's trouble when it has
+// one ("LPT1: no space left on device."), cut so that the wait text still
+// fits the row; else the status text.
+std::string StatusLine(std::uint8_t status, const std::string& trouble, std::size_t room) {
+  if (trouble.empty()) return StatusText(status);
+  std::string line = trouble + ".";
+  if (line.size() > room) line.resize(room);
+  return line;
 }
 
 }  // namespace
@@ -120,27 +136,39 @@ void WaitForPrinter() {
   std::uint8_t status = PrinterStatus(PrinterPort);
 
   // The prompt goes on the top screen row whatever text window is current.
+  constexpr std::string_view kWaitText = " Waiting for printer.  Press <Esc> to abort.";
   TopRowKeep keep;
   TakeTopRow(keep);
   platform::ClrEol();
-  platform::Write(StatusText(status));
-  platform::Write(" Waiting for printer.  Press <Esc> to abort.");
+  platform::Write(StatusLine(status, platform::PrinterPortTrouble(PrinterPort),
+                             static_cast<std::size_t>(platform::kScreenCols) - kWaitText.size()));
+  platform::Write(kWaitText);
 
   // KeyWaiting shows the screen and sleeps a little while the loop only
-  // waits, so the prompt appears and the wait does not spin.
+  // waits, so the prompt appears and the wait does not spin. With no key
+  // to come (no terminal, the key script used up) nobody can end the wait:
+  // the printing is aborted, with the printer's trouble as the message.
   std::uint8_t key = 0;
+  bool nobodyThere = false;
   do {
     if (KeyWaiting()) {
       key = GetKey();
       if (key == 0) {
         GetKey();  // the scan code of an extended key is not a key of its own
       }
+    } else if (!platform::KeysCanCome()) {
+      status = PrinterStatus(PrinterPort);
+      nobodyThere = status != 16;
+      if (nobodyThere) break;
     }
   } while (PrinterStatus(PrinterPort) != 16 && key != kEsc);
 
   PutBackTopRow(keep);
   if (key == kEsc) {
     SetPrinterError(kAborted, "Program Aborted by User due to Printer Error.");
+  } else if (nobodyThere) {
+    const std::string trouble = platform::PrinterPortTrouble(PrinterPort);
+    SetPrinterError(kAborted, trouble.empty() ? std::string(StatusText(status)) : trouble);
   } else {
     ErrorCode = 0;
   }

@@ -1,10 +1,13 @@
-// The printer output device: text written to it goes, byte by byte, to the
-// printer port (platform/printer_port.h names the sinks: LPT1 is the file
-// "LPT1.PRN" in the current directory unless the variable LPT1 says
-// otherwise), with the printer status checked before and after every byte.
-// While the printer is not ready the status is shown on the top screen line
-// and the device waits until it is ready or the user presses Esc. The same
-// text can be echoed to the screen and copied to an alternate file.
+// The printer output device: text written to it goes to the printer port
+// (platform/printer_port.h names the sinks: LPT1 is the file "LPT1.PRN" in
+// the current directory unless the variable LPT1 says otherwise) a buffer at
+// a time -- the text of one write (a whole page from the page buffer), or
+// 64 KiB of a longer one -- with the printer status checked before and after
+// each transfer. While the printer is not ready the status, or the port's
+// trouble ("LPT1: no space left on device"), is shown on the top screen line
+// and the device waits until it is ready or the user presses Esc; printing
+// then goes on from the first byte the printer did not take. The same text
+// can be echoed to the screen and copied to an alternate file.
 //
 // The port is not touched at start-up: its sink opens with the first byte
 // printed (a status query only asks whether it could), and closes at the
@@ -29,10 +32,10 @@ extern int AltFile;                   // platform file handle; -1 closed (the
 extern std::uint8_t PrinterWaitFlag;  // 0 ready at the last test; 159 or 160
                                       // while a byte waits for the printer
 
-constexpr std::size_t kPrinterBufferSize = 128;
+constexpr std::size_t kPrinterBufferSize = 65536;
 
-// The device's write operations: the text collects in the 128-byte buffer,
-// which goes to PrinterOutput when full and at the end of every write.
+// The device's write operations: the text collects in the buffer, which goes
+// to PrinterOutput when full and at the end of every write.
 void PrinterWrite(std::string_view text);
 void PrinterWriteLn(std::string_view text = {});  // text, then CR LF
 
@@ -41,10 +44,13 @@ void PrinterWriteLn(std::string_view text = {});  // text, then CR LF
 // OUT."); 64 any other state ("Not Selected or Paper Out.").
 std::uint8_t PrinterStatus(std::uint16_t port);
 
-// While PrinterWaitFlag is not 0: shows the status and " Waiting for printer.
-// Press <Esc> to abort." on the top row, waits for the printer or Esc, and
-// puts the row and the cursor back. Esc raises 160 "Program Aborted by User due
-// to Printer Error."; otherwise ErrorCode becomes 0.
+// While PrinterWaitFlag is not 0: shows the status (the port's trouble when
+// it has one) and " Waiting for printer.  Press <Esc> to abort." on the top
+// row, waits for the printer or Esc, and puts the row and the cursor back.
+// Esc raises 160 "Program Aborted by User due to Printer Error."; a wait that
+// no key can end (no terminal, no keys left in the script) raises 160 with
+// the trouble, or the status text, as the message; otherwise ErrorCode
+// becomes 0.
 void WaitForPrinter();
 
 // The top screen row lent to a printer prompt: its cells, the text window and

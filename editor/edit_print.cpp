@@ -36,10 +36,10 @@ bool PrintLineRetry(std::string_view text) {
   // the printer did not take.
   std::size_t sent = 0;
   for (;;) {
-    while (sent < line.size() &&
-           platform::PrinterByteTaken(platform::PrinterPortWrite(PortIndex(), static_cast<std::uint8_t>(line[sent]))))
-      ++sent;
-    if (sent == line.size()) return true;
+    std::size_t taken = 0;
+    const std::uint8_t status = platform::PrinterPortWriteBlock(PortIndex(), line.data() + sent, line.size() - sent, taken);
+    sent += taken;
+    if (platform::PrinterByteTaken(status)) return true;
     if (EditMessage("Printer not ready.;Retry or Abort?", "RA") == 'A') {
       platform::ClosePrinterPort(PortIndex());
       return false;

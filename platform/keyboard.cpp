@@ -552,6 +552,8 @@ void FlushKeys() {
   K().queue.clear();
 }
 
+bool KeysCanCome() { return TerminalInput() || KeyAvailable(); }
+
 bool InputAvailable() {
   Pump(0);
   return !K().queue.empty();

@@ -34,6 +34,11 @@ InputEvent ReadInput();  // waits
 // ("key script exhausted", status 3).
 bool WaitInput(int ms);
 
+// Whether a key wait can still be answered: the terminal is read, or keys
+// wait in the queue (a key script, a test). Headless with the queue empty no
+// key can come, and a wait for one would never end.
+bool KeysCanCome();
+
 // The key-waiting test of a polling loop found nothing waiting. When no file
 // was read or written since the last such call, the loop only waits (for a
 // key or a time-out): the screen is shown and the call sleeps up to ms

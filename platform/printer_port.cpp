@@ -9,12 +9,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/files.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -35,6 +36,12 @@ struct Port {
   int fd = -1;
   Spooler spooler;  // pid 0 for a file sink
   PrinterFault fault = PrinterFault::None;
+  // The port's trouble: its cause as shown ("LPT1: ..."), empty when none;
+  // for a file sink whose write failed, the errno and the file, so that a
+  // status query can see whether the cause is gone.
+  std::string trouble;
+  int troubleErrno = 0;
+  std::string troubleFile;
 };
 
 struct PortState {
@@ -45,6 +52,7 @@ struct PortState {
   long failuresNoted = 0;       // every failure ever noted, taken or not
   std::string lastFailure;
   int spoolerWaitMs = 10000;
+  std::uint64_t transfers = 0;
 };
 
 // Made on first use, so that it works from any static initialiser too, and
@@ -64,6 +72,48 @@ constexpr std::uint8_t kBroken = kPrnIoError;
 bool ValidPort(int port) { return port >= 0 && port < kPrinterPorts; }
 
 std::string PortName(int port) { return "LPT" + std::to_string(port + 1); }
+
+// The system's text for an errno, as a cause after "LPT1: " ("no space left
+// on device").
+std::string ErrnoText(int err) {
+  std::string text = std::strerror(err);
+  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+void SetTrouble(Port& p, int port, const std::string& cause, int err = 0, const std::string& file = std::string()) {
+  p.trouble = PortName(port) + ": " + cause;
+  p.troubleErrno = err;
+  p.troubleFile = file;
+}
+
+void ClearTrouble(Port& p) {
+  p.trouble.clear();
+  p.troubleErrno = 0;
+  p.troubleFile.clear();
+}
+
+// Whether the port is still in trouble; a cause that is gone (a full file
+// system with room again, a file below the size limit again) clears it.
+bool InTrouble(Port& p) {
+  if (p.trouble.empty()) return false;
+  struct stat st {};
+  if (p.troubleFile.empty() || stat(p.troubleFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  bool gone = false;
+  if (p.troubleErrno == ENOSPC) {
+    struct statvfs fs {};
+    gone = statvfs(p.troubleFile.c_str(), &fs) == 0 && fs.f_bavail > 0;
+  } else if (p.troubleErrno == EFBIG) {
+    struct rlimit limit {};
+    gone = getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+           (limit.rlim_cur == RLIM_INFINITY || static_cast<rlim_t>(st.st_size) < limit.rlim_cur);
+  }
+  if (gone) ClearTrouble(p);
+  return !gone;
+}
+
+constexpr const char* kSpoolerStopped = "the print spooler stopped";
 
 std::vector<std::string> SplitOnBlanks(const std::string& s) {
   std::vector<std::string> words;
@@ -314,9 +364,10 @@ bool StartSpooler(Port& p, int port, const std::string& commandLine) {
   return true;
 }
 
-// A spooler that has ended takes no more bytes: its sink is closed (and
-// noted as a failure when it ended before its input was closed).
-void CheckSpoolerRunning(Port& p) {
+// A spooler that has ended takes no more bytes: its sink is closed, noted as
+// a failure (it ended before its input was closed), and the port is in
+// trouble.
+void CheckSpoolerRunning(Port& p, int port) {
   if (p.fd < 0 || p.spooler.pid <= 0) return;
   int status = 0;
   if (waitpid(p.spooler.pid, &status, WNOHANG) != p.spooler.pid) return;
@@ -326,18 +377,20 @@ void CheckSpoolerRunning(Port& p) {
   p.spooler = Spooler();
   s.cutShort = true;
   Reaped(s, status);
+  SetTrouble(p, port, kSpoolerStopped);
 }
 
-// Opens the port's sink when it is not open; false when it cannot be.
+// Opens the port's sink when it is not open; false when it cannot be or the
+// port is in trouble.
 bool EnsureOpen(int port) {
   Port& p = S().ports[port];
-  CheckSpoolerRunning(p);
+  CheckSpoolerRunning(p, port);
+  if (InTrouble(p)) return false;
   if (p.fd >= 0) return true;
   std::string setting = PrinterSinkSetting(port);
   if (setting.empty()) return false;
   if (setting[0] == '|') return StartSpooler(p, port, setting.substr(1));
-  std::string path = ResolvePath(setting);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  int fd = open(setting.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   p.fd = fd;
   return true;
@@ -347,7 +400,8 @@ bool EnsureOpen(int port) {
 // starting a spooler.
 bool SinkReady(int port) {
   Port& p = S().ports[port];
-  CheckSpoolerRunning(p);
+  CheckSpoolerRunning(p, port);
+  if (InTrouble(p)) return false;
   if (p.fd >= 0) return true;
   std::string setting = PrinterSinkSetting(port);
   if (setting.empty()) return false;
@@ -355,7 +409,7 @@ bool SinkReady(int port) {
     std::vector<std::string> words = SplitOnBlanks(setting.substr(1));
     return !words.empty() && CanRun(words[0]);
   }
-  return CanAppend(ResolvePath(setting));
+  return CanAppend(setting);
 }
 
 std::uint8_t FaultStatus(PrinterFault f, bool afterWrite) {
@@ -389,22 +443,46 @@ std::uint8_t PrinterPortStatus(int port) {
 }
 
 std::uint8_t PrinterPortWrite(int port, std::uint8_t byte) {
+  std::size_t taken = 0;
+  return PrinterPortWriteBlock(port, &byte, 1, taken);
+}
+
+std::uint8_t PrinterPortWriteBlock(int port, const void* bytes, std::size_t count, std::size_t& taken) {
+  taken = 0;
   if (!ValidPort(port)) return kBroken;
   Port& p = S().ports[port];
   if (p.fault != PrinterFault::None) return FaultStatus(p.fault, true);
   if (!EnsureOpen(port)) return kBroken;
-  ssize_t n;
-  do {
-    n = write(p.fd, &byte, 1);
-  } while (n < 0 && errno == EINTR);
-  if (n == 1) return kReady;
-  // A sink that fails a write is closed; the next use opens it again.
-  CloseSink(p, true);
-  return kBroken;
+  const char* from = static_cast<const char*>(bytes);
+  while (taken < count) {
+    ++S().transfers;
+    ssize_t n = write(p.fd, from + taken, count - taken);
+    if (n > 0) {
+      taken += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // The sink is closed and the port stays in trouble until the cause is
+    // gone: the bytes after the refused one are not sent anywhere else.
+    const int err = n < 0 ? errno : EIO;
+    if (p.spooler.pid > 0) {
+      SetTrouble(p, port, kSpoolerStopped);
+    } else {
+      SetTrouble(p, port, ErrnoText(err), err, PrinterSinkSetting(port));
+    }
+    CloseSink(p, true);
+    return kBroken;
+  }
+  return kReady;
 }
+
+std::string PrinterPortTrouble(int port) { return ValidPort(port) ? S().ports[port].trouble : std::string(); }
+
+std::uint64_t PrinterPortTransfers() { return S().transfers; }
 
 void ClosePrinterPort(int port) {
   if (!ValidPort(port)) return;
+  ClearTrouble(S().ports[port]);
   CloseSink(S().ports[port], false);
   // While the program ends, the wait comes after the terminal is back
   // (FinishPrinterSpoolers).
@@ -412,7 +490,10 @@ void ClosePrinterPort(int port) {
 }
 
 void ClosePrinterPorts() {
-  for (int i = 0; i < kPrinterPorts; ++i) CloseSink(S().ports[i], false);
+  for (int i = 0; i < kPrinterPorts; ++i) {
+    ClearTrouble(S().ports[i]);
+    CloseSink(S().ports[i], false);
+  }
   if (!Ending()) WaitForFinishing(S().spoolerWaitMs);
 }
 
@@ -438,7 +519,10 @@ long PrinterFailuresNoted() {
 std::string LastPrinterFailure() { return S().lastFailure; }
 
 void FinishPrinterSpoolers() {
-  for (int i = 0; i < kPrinterPorts; ++i) CloseSink(S().ports[i], false);
+  for (int i = 0; i < kPrinterPorts; ++i) {
+    ClearTrouble(S().ports[i]);
+    CloseSink(S().ports[i], false);
+  }
   if (!S().finishing.empty()) {
     // A moment for a spooler that is about to end, then a word on what the
     // program waits for.

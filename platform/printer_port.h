@@ -23,8 +23,19 @@
 // bytes now (the file, or its directory, may be written; the spooler's
 // program is there to run; an open sink whose spooler is still running) and
 // reads 08h (I/O error, not selected) otherwise. A sink that cannot be
-// opened or written reads 08h and takes no bytes; it is tried again at the
-// next status query or byte, a spooler that failed to start or ended as well.
+// opened reads 08h and takes no bytes; it is tried again at the next status
+// query or byte, a spooler that failed to start as well. A file sink is
+// named exactly as the setting spells it: no other case of its letters is
+// looked for.
+//
+// A sink whose write failed (a full disk, an I/O error), and a spooler that
+// ended or stopped reading while its port was open, is closed and leaves the
+// port in trouble: it reads 08h, takes no byte and PrinterPortTrouble names
+// the cause ("LPT1: no space left on device") until the cause is gone -- a
+// file whose file system has free space again after it was full, or whose
+// size is below the process's file size limit again -- or until the port is
+// closed. A broken printout is never continued silently in a new file write
+// or a new print job.
 //
 // Printing failures: a spooler that ends with a non-zero status or by a
 // signal, writes anything on its error output, ends before its input was
@@ -39,6 +50,7 @@
 // terminal has been put back (FinishPrinterSpoolers), so a spooler that
 // hangs never leaves the terminal raw.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +74,11 @@ std::uint8_t PrinterPortStatus(int port);
 
 // Sends one byte (BIOS printer function 00h) and returns the status after it.
 std::uint8_t PrinterPortWrite(int port, std::uint8_t byte);
+// Sends count bytes at once, as one transfer to the sink (the bytes of a
+// page, say), and returns the status after them: ready only when the sink
+// took them all. taken tells how many it took; a write that fails part of
+// the way has taken the bytes before the one it refused, and nothing after.
+std::uint8_t PrinterPortWriteBlock(int port, const void* bytes, std::size_t count, std::size_t& taken);
 // Whether the status after a byte says it was taken: kPrnSelected set and
 // none of kPrnTimeOut, kPrnIoError and kPrnPaperOut.
 constexpr bool PrinterByteTaken(std::uint8_t status) {
@@ -75,6 +92,12 @@ void ClosePrinterPorts();
 
 // Whether a port's sink is open now.
 bool PrinterPortOpen(int port);
+// The cause of the port's trouble (above), "LPT1: " and what failed; empty
+// while it has none.
+std::string PrinterPortTrouble(int port);
+// The transfers made to sinks so far (each write call of the system), for
+// tests that see how the bytes went out.
+std::uint64_t PrinterPortTransfers();
 // The process id of a port's running spooler; 0 when none.
 int PrinterSpoolerPid(int port);
 

@@ -121,6 +121,13 @@ check(len(pages) == 1 and [i + 1 for i, l in enumerate(pages[0]) if l] == [62]
 fails = os.path.join(work, "takes-all-then-fails.sh")
 with open(fails, "w") as f:
     f.write("cat > /dev/null\nexit 1\n")
+# A spooler by a long path whose error output looks like box markup: the box
+# shows it as text, whole, and still waits for Esc (no key: the key script
+# runs out, status 3; a time-out taken from the text would close it, 160).
+markup = os.path.join(work, "spooler-with-a-rather-long-name-for-the-office-queue.sh")
+with open(markup, "w") as f:
+    f.write("#!/bin/sh\ncat > /dev/null\necho 'lp: queue paused; TIMEOUT=2 CENTERTEXT' >&2\nexit 7\n")
+os.chmod(markup, 0o755)
 printer_cases = [
     # (name, LPT1, keys, exit code, text on the last screen)
     ("Esc at printer not ready", os.path.join(work, "no-such-dir", "lpt1"), "\\e", 0, None),
@@ -129,7 +136,13 @@ printer_cases = [
     ("abort while printing, Esc", "|/bin/false", "\\e\\p\\e", 160, None),
     ("spooler fails after the journal", "|/bin/sh " + fails, "", 3, "Nothing has been posted...Press Esc"),
     ("spooler fails after the journal, Esc", "|/bin/sh " + fails, "\\e", 160, None),
+    ("spooler's error output in the box", "|" + markup, "", 3, "ended with status 7"),
 ]
+if os.access("/dev/full", os.W_OK):
+    # A full disk under the printer file, no terminal: the print is aborted
+    # at once and its cause shown; nothing is posted.
+    printer_cases.append(("full disk, no terminal", "/dev/full", "", 3,
+                          "Journal not printed: LPT1: no space left on device"))
 for name, sink, keys, status, text in printer_cases:
     d = fresh("printer", b"12/31/26\r\n")
     rc, _ = run(CALC, d, ["1"], "121526yyy")
@@ -139,6 +152,9 @@ for name, sink, keys, status, text in printer_cases:
     same_files(before, snapshot(d), name)
     if text:
         check(text in screen, f"{name}: the screen says {text!r}")
+    if sink.startswith("|" + markup):
+        check("queue paused, TIMEOUT =2 CENTER" in screen,
+              f"{name}: the spooler's words as text: {screen}")
 
 # --- A print spooler that takes the whole journal: the assets are posted.
 takes = os.path.join(work, "takes-all.sh")
@@ -151,6 +167,19 @@ rc, _ = run(POST, d, ["1"], env={"LPT1": "|/bin/sh " + takes + " " + spooled})
 check(rc == 0, f"spooler: exit code 0 (got {rc})")
 check(os.path.getsize(spooled) > 0 and all(a["CURDEPR"] == 0 for a in table(d, "ASSETS.DBF")),
       "spooler: the journal reached the spooler and every amount is posted")
+
+# --- The printer file is the one LPT1 names, letter for letter: an older
+# Journal.PRN beside it is not appended to.
+d = fresh("exactname", b"12/31/26\r\n")
+rc, _ = run(CALC, d, ["1"], "121526yyy")
+with open(os.path.join(d, "Journal.PRN"), "wb") as f:
+    f.write(b"last month\r\n")
+rc, _ = run(POST, d, ["1"], env={"LPT1": "journal.prn"})
+check(rc == 0, f"exact name: exit code 0 (got {rc})")
+check(open(os.path.join(d, "Journal.PRN"), "rb").read() == b"last month\r\n", "exact name: Journal.PRN untouched")
+got = journal_pages(open(os.path.join(d, "journal.prn"), "rb").read())
+check(len(got) >= 1 and got[0][1].strip() == "General Journal Entries From Fixed Assets",
+      "exact name: the journal is in journal.prn")
 
 finish("posting runs")
 PY

@@ -3,7 +3,8 @@
 # cannot be opened, the top row shows "Printer NOT selected." and the wait
 # text while the program waits; once the sink can be opened the text arrives
 # whole and the top row is put back; Esc instead ends the program on the error
-# display with code 160. A sink that takes no byte shows the prompt too.
+# display with code 160. A sink that takes no byte (a full disk) shows the
+# prompt with its cause.
 set -euo pipefail
 
 source "$(dirname "$0")/lib/tmux.sh"
@@ -49,14 +50,17 @@ else
   [ ! -e "$work/$case/spool" ] || fail "something was printed"
 fi
 
-# A sink that opens but takes no byte (a full disk): the prompt shows while
-# the byte is tried again, and Esc ends it.
+# A sink that opens but takes no byte (a full disk): the prompt names the
+# cause and stays while it stands, and Esc ends it.
+full_prompt="LPT1: no space left on device. Waiting for printer.  Press <Esc> to abort."
 start_case full /dev/full
-if ! wait_for_screen "Waiting for printer.  Press <Esc> to abort."; then
-  fail "the wait prompt never appeared"
+if ! wait_for_screen "$full_prompt"; then
+  fail "the wait prompt with the cause never appeared: '$(row 1)'"
 else
+  [ "$(row 1)" = "$full_prompt" ] || fail "row 1 is '$(row 1)'"
   T send-keys -t "main:$case" Escape
   ended_with 160
+  T capture-pane -p -t "main:$case" | grep -qF "Program Aborted by User due to Printer Error." || fail "no abort message"
 fi
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi

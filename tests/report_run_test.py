@@ -202,6 +202,29 @@ for p in rc.compare(got, rc.expected(before, rc.masters_of(os.path.join(d, "MAST
     check(False, "sample: " + p)
 check(len(pages) >= 5, "sample: several pages (%d)" % len(pages))
 
+# A full disk under the printer file, no terminal: the printing is aborted
+# with the cause on the error display (no endless retry of the same byte),
+# and a report that is not a year-end run writes no table.
+if os.access("/dev/full", os.W_OK):
+    d = os.path.join(work, "fulldisk")
+    subprocess.run([SAMPLE, d, "--assets", "250"], check=True, stdout=subprocess.DEVNULL)
+    # The first open builds the indexes; the tables are what must not change.
+    check(run_report(d, keys("113026")).returncode == 0, "full disk: the indexes built")
+    os.remove(os.path.join(d, "screen.txt"))
+    os.remove(os.path.join(d, "report.prn"))
+    tables = {f: open(os.path.join(d, f), "rb").read() for f in os.listdir(d)}
+    r = rc.run(REPORT, d, keys("113026"), env_extra={"LPT1": "/dev/full"}, timeout=60)
+    screen = open(os.path.join(d, "screen.txt"), encoding="utf-8", errors="replace").read()
+    os.remove(os.path.join(d, "screen.txt"))
+    if os.path.exists(os.path.join(d, "report.prn")):
+        os.remove(os.path.join(d, "report.prn"))
+    check(r.returncode == 160, "full disk: exit 160 (got %d)" % r.returncode)
+    check("Device write fault" in screen and "LPT1: no space left on device" in screen,
+          "full disk: the error display names the cause: " + screen[-400:])
+    now = {f: open(os.path.join(d, f), "rb").read() for f in os.listdir(d)}
+    check(now == tables, "full disk: no table written: %s" % sorted(
+        f for f in set(now) | set(tables) if now.get(f) != tables.get(f)))
+
 # A company number outside CONFIG.DBF: the start-up box, nothing written.
 d = company("outside", SMALL)
 snapshot = {f: open(os.path.join(d, f), "rb").read() for f in os.listdir(d)}

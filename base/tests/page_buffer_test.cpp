@@ -77,10 +77,12 @@ TEST_F(PageBuffer, ReportPageArrivesByteForByteThenTheFormFeed) {
   base::AtPrint(122, 66, "BOTTOMRIGHT");
   base::AtPrint(63, 33, "   ");  // blanks overwrite too
   EXPECT_EQ(base::ErrorCode, 0);
+  const std::uint64_t transfers = platform::PrinterPortTransfers();
   base::FlushPage();  // the heading routines print the page, then free it
   base::FreePage();
   EXPECT_FALSE(base::PrinterOn);  // set only while the page prints
   base::EJECT();                  // no page: one form feed
+  EXPECT_EQ(platform::PrinterPortTransfers() - transfers, 2u);  // the page in one, then the form feed
 
   std::vector<std::string> rows(66);
   rows[0] = "TOP LEFT" + std::string(115, ' ') + "TOPRIGHT";

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "base/base_support.h"
 #include "base/errors.h"
 #include "base/tests/support_printer_sink.h"
@@ -32,8 +36,9 @@ constexpr const char* kWaitText = " Waiting for printer.  Press <Esc> to abort."
 // What the idle hook saw on the top row, and what it does next.
 std::vector<std::string> gTopRows;
 int gIdleCalls = 0;
-enum class IdleAction { PressEsc, ClearFault, ClearFaultAfterTwo };
+enum class IdleAction { PressEsc, ClearFault, ClearFaultAfterTwo, LiftFileSizeLimit };
 IdleAction gIdleAction = IdleAction::PressEsc;
+rlimit gSavedFileSizeLimit{};
 
 void WatchTopRow() {
   ++gIdleCalls;
@@ -46,7 +51,12 @@ void WatchTopRow() {
       platform::SimulatePrinterFault(0, platform::PrinterFault::None);
       break;
     case IdleAction::ClearFaultAfterTwo:
+      // First a key that does not end the wait, then the printer is mended.
       if (gIdleCalls >= 2) platform::SimulatePrinterFault(0, platform::PrinterFault::None);
+      else platform::PushKeyWord('x');
+      break;
+    case IdleAction::LiftFileSizeLimit:
+      setrlimit(RLIMIT_FSIZE, &gSavedFileSizeLimit);
       break;
   }
 }
@@ -89,6 +99,16 @@ TEST_F(PrinterDevice, TextGoesToTheSinkByteForByte) {
   EXPECT_EQ(base::PrinterWaitFlag, 0);
   EXPECT_EQ(Printed(), text + "end\r\n");
   EXPECT_EQ(gIdleCalls, 0);  // a ready printer never waits
+}
+
+TEST_F(PrinterDevice, TextGoesOutABufferAtATime) {
+  std::string text;
+  for (int i = 0; i < 150000; ++i) text.push_back(static_cast<char>(i * 31 % 256));
+  const std::uint64_t before = platform::PrinterPortTransfers();
+  base::PrinterWrite(text);
+  EXPECT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(platform::PrinterPortTransfers() - before, 3u);  // 64 KiB, 64 KiB and the rest
+  EXPECT_EQ(Printed(), text);
 }
 
 TEST_F(PrinterDevice, NothingPrintedLeavesThePortUntouched) {
@@ -153,6 +173,66 @@ TEST_F(PrinterDevice, SinkThatCannotBeOpenedShowsNotSelectedAndEscAborts) {
   EXPECT_EQ(gTopRows[0], testsupport::Padded(std::string("Printer NOT selected.") + kWaitText));
   EXPECT_EQ(base::ErrorCode, 160);
   EXPECT_EQ(base::ErrorMsg, "Program Aborted by User due to Printer Error.");
+}
+
+TEST_F(PrinterDevice, AFullDiskShowsItsCauseAndEscAborts) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  setenv("LPT1", "/dev/full", 1);
+  base::PrinterWrite("journal page");
+  ASSERT_EQ(gTopRows.size(), 1u);
+  EXPECT_EQ(gTopRows[0], testsupport::Padded(std::string("LPT1: no space left on device.") + kWaitText));
+  EXPECT_EQ(base::ErrorCode, 160);
+  EXPECT_EQ(base::ErrorMsg, "Program Aborted by User due to Printer Error.");
+  EXPECT_EQ(platform::ScreenRowBytes(1), std::string(80, '='));
+}
+
+TEST_F(PrinterDevice, PrintingGoesOnFromTheFirstByteTheFileDidNotTake) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text.push_back(static_cast<char>('A' + i % 23));
+  getrlimit(RLIMIT_FSIZE, &gSavedFileSizeLimit);
+  struct sigaction ign {}, saved {};
+  ign.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ign, &saved);
+  rlimit low = gSavedFileSizeLimit;
+  low.rlim_cur = 1500;
+  setrlimit(RLIMIT_FSIZE, &low);
+  gIdleAction = IdleAction::LiftFileSizeLimit;  // room again while the prompt waits
+  base::PrinterWrite(text);
+  setrlimit(RLIMIT_FSIZE, &gSavedFileSizeLimit);
+  sigaction(SIGXFSZ, &saved, nullptr);
+  ASSERT_FALSE(gTopRows.empty());
+  EXPECT_EQ(gTopRows[0], testsupport::Padded(std::string("LPT1: file too large.") + kWaitText));
+  EXPECT_EQ(base::ErrorCode, 0);
+  EXPECT_EQ(Printed(), text);  // every byte once, in order
+}
+
+TEST_F(PrinterDevice, AWaitThatNoKeyCanEndAbortsWithTheCause) {
+  // No terminal and no key left: nothing can end the wait but the printer.
+  base::IdleHook = nullptr;
+  const bool haveFull = access("/dev/full", W_OK) == 0;
+  const struct {
+    std::string sink;
+    platform::PrinterFault fault;
+    const char* message;
+  } cases[] = {
+      {"/dev/full", platform::PrinterFault::None, "LPT1: no space left on device"},
+      {sink_.dir + "/no/such/dir/out", platform::PrinterFault::None, "Printer NOT selected."},
+      {sink_.file, platform::PrinterFault::PaperOut, "Paper OUT."},
+  };
+  for (const auto& c : cases) {
+    if (c.sink == "/dev/full" && !haveFull) continue;
+    SCOPED_TRACE(c.message);
+    platform::ClosePrinterPorts();
+    base::ErrorCode = 0;
+    setenv("LPT1", c.sink.c_str(), 1);
+    platform::SimulatePrinterFault(0, c.fault);
+    base::PrinterWrite("lost");
+    EXPECT_EQ(base::ErrorCode, 160);
+    EXPECT_EQ(base::ErrorMsg, c.message);
+    EXPECT_EQ(platform::ScreenRowBytes(1), std::string(80, '='));
+    platform::SimulatePrinterFault(0, platform::PrinterFault::None);
+  }
+  EXPECT_EQ(Printed(), "");
 }
 
 TEST_F(PrinterDevice, PaperOutWaitsThenResumesWithTheSameByteAndPutsTheRowBack) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,20 +114,117 @@ TEST_F(PrinterPort, SpoolerThatCannotRunReadsAsIoError) {
   EXPECT_EQ(platform::PrinterPortStatus(1), 0x08);
 }
 
-TEST_F(PrinterPort, SpoolerThatEndsEarlyBecomesAWriteFault) {
+TEST_F(PrinterPort, SpoolerThatEndsEarlyLeavesThePortInTroubleUntilItIsClosed) {
   setenv("LPT1", "|true", 1);
   std::uint8_t status = 0x90;
   // The spooler ends at once; writes fail once it is gone (never a SIGPIPE).
   for (int i = 0; i < 100000 && status == 0x90; ++i) status = platform::PrinterPortWrite(0, 'x');
   EXPECT_EQ(status, 0x08);
-  // The next status query tries the spooler again; the early end is noted.
-  EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);
+  EXPECT_EQ(platform::PrinterPortTrouble(0), "LPT1: the print spooler stopped");
+  // No new print job goes on with the rest of a broken printout.
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x08);
+  EXPECT_EQ(platform::PrinterPortWrite(0, 'y'), 0x08);
+  EXPECT_EQ(platform::PrinterSpoolerPid(0), 0);
   platform::ClosePrinterPorts();
   auto failures = platform::TakePrinterFailures();
   ASSERT_FALSE(failures.empty());
   EXPECT_NE(failures[0].find("LPT1: the print spooler \"true\" stopped taking the printout"), std::string::npos)
       << failures[0];
   EXPECT_NE(failures[0].find("the printout may be lost"), std::string::npos);
+  // Once closed, the port starts afresh.
+  EXPECT_EQ(platform::PrinterPortTrouble(0), "");
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);
+}
+
+TEST_F(PrinterPort, ABlockGoesToTheSinkInOneTransfer) {
+  const std::string path = dir_ + "/out.prn";
+  setenv("LPT1", path.c_str(), 1);
+  std::string block;
+  for (int i = 0; i < 200000; ++i) block.push_back(static_cast<char>(i * 7 % 256));
+  const std::uint64_t before = platform::PrinterPortTransfers();
+  std::size_t taken = 0;
+  EXPECT_EQ(platform::PrinterPortWriteBlock(0, block.data(), block.size(), taken), 0x90);
+  EXPECT_EQ(taken, block.size());
+  EXPECT_EQ(platform::PrinterPortTransfers() - before, 1u);
+  platform::ClosePrinterPorts();
+  EXPECT_EQ(testsupport::ReadBytes(path), block);
+}
+
+TEST_F(PrinterPort, AFileSinkIsTheFileTheSettingSpells) {
+  {
+    std::ofstream old(dir_ + "/Journal.PRN", std::ios::binary);
+    old << "last month\r\n";
+  }
+  setenv("LPT1", (dir_ + "/journal.prn").c_str(), 1);
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);
+  Send(0, "this month\r\n");
+  platform::ClosePrinterPorts();
+  EXPECT_EQ(testsupport::ReadBytes(dir_ + "/Journal.PRN"), "last month\r\n");
+  EXPECT_EQ(testsupport::ReadBytes(dir_ + "/journal.prn"), "this month\r\n");
+}
+
+TEST_F(PrinterPort, AFullDiskLeavesThePortInTroubleWithItsCauseUntilItIsClosed) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  setenv("LPT1", "/dev/full", 1);
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);  // it opens, it only takes nothing
+  std::size_t taken = 99;
+  EXPECT_EQ(platform::PrinterPortWriteBlock(0, "page", 4, taken), 0x08);
+  EXPECT_EQ(taken, 0u);
+  EXPECT_EQ(platform::PrinterPortTrouble(0), "LPT1: no space left on device");
+  // In trouble the port is not ready and its sink is not tried again.
+  const std::uint64_t transfers = platform::PrinterPortTransfers();
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x08);
+  EXPECT_EQ(platform::PrinterPortWrite(0, 'x'), 0x08);
+  EXPECT_EQ(platform::PrinterPortTransfers(), transfers);
+  EXPECT_FALSE(platform::PrinterPortOpen(0));
+  platform::ClosePrinterPort(0);
+  EXPECT_EQ(platform::PrinterPortTrouble(0), "");
+  EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);
+}
+
+// The process's file size limit, lowered for a test and put back.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ign, &savedAction_);  // the write fails instead
+    rlimit low = saved_;
+    low.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &low);
+  }
+  void Lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  ~FileSizeLimit() {
+    Lift();
+    sigaction(SIGXFSZ, &savedAction_, nullptr);
+  }
+
+ private:
+  rlimit saved_{};
+  struct sigaction savedAction_ {};
+};
+
+TEST_F(PrinterPort, AWriteCutShortKeepsWhatWentOutAndGoesOnOnceTheCauseIsGone) {
+  const std::string path = dir_ + "/out.prn";
+  setenv("LPT1", path.c_str(), 1);
+  std::string block;
+  for (int i = 0; i < 3000; ++i) block.push_back(static_cast<char>('a' + i % 26));
+  std::size_t taken = 0, rest = 0;
+  {
+    FileSizeLimit limit(1000);
+    EXPECT_EQ(platform::PrinterPortWriteBlock(0, block.data(), block.size(), taken), 0x08);
+    EXPECT_EQ(taken, 1000u);
+    EXPECT_EQ(platform::PrinterPortTrouble(0), "LPT1: file too large");
+    EXPECT_EQ(platform::PrinterPortStatus(0), 0x08);  // the cause stands
+    limit.Lift();
+    EXPECT_EQ(platform::PrinterPortStatus(0), 0x90);  // and is gone
+    EXPECT_EQ(platform::PrinterPortTrouble(0), "");
+    EXPECT_EQ(platform::PrinterPortWriteBlock(0, block.data() + taken, block.size() - taken, rest), 0x90);
+  }
+  EXPECT_EQ(rest, 2000u);
+  platform::ClosePrinterPorts();
+  EXPECT_EQ(testsupport::ReadBytes(path), block);
 }
 
 TEST_F(PrinterPort, StatusQueriesCreateNoFileAndStartNoSpooler) {
