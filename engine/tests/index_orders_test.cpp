@@ -150,6 +150,24 @@ TEST_F(IndexOrders, ReadOnlyIndexIsRefusedAndLeftAlone) {
   ::chmod(file.c_str(), 0644);
 }
 
+// The index of a table open only for reading is only read: a read-only file
+// opens, walks in key order and is left as it was.
+TEST_F(IndexOrders, ReadOnlyIndexOfATableOpenForReadingOpens) {
+  FillNumbered(4);
+  engine::MakeIndex(FakeKey, "RO");
+  std::string file = Path("RO.IND");
+  std::string bytes = ReadBytes(file);
+  ::chmod(file.c_str(), 0444);
+  base::TableHooks.ReadOnlyTable = [] { return true; };
+  engine::SET_INDEX_TO(FakeKey, "RO", 1);
+  EXPECT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(WalkForward(), (std::vector<std::int32_t>{4, 3, 2, 1}));
+  engine::CloseIndexes();
+  base::TableHooks.ReadOnlyTable = nullptr;
+  EXPECT_EQ(ReadBytes(file), bytes);
+  ::chmod(file.c_str(), 0644);
+}
+
 int Calls = 0;
 std::string ChangingLength() {
   ++Calls;
