@@ -148,16 +148,18 @@ calculation_completes(d, "calculation killed six times")
 
 
 # --- The posting.
-def posting_meanwhile(d, what):
+def posting_meanwhile(d, what, printed=None):
     """After a posting cut short: with post.run the journal was printed whole
     ("printed"); without it nothing is posted ("nothing"), or the run had
-    finished ("finished")."""
+    finished ("finished"). printed: what the printer got, when not the
+    company's LPT1 file."""
+    printed = journal(d) if printed is None else printed
     if "post.run" in os.listdir(d):
-        check(read(d, "post.run") == NEW_DATE and journal(d) == ref_journal,
+        check(read(d, "post.run") == NEW_DATE and printed == ref_journal,
               f"{what}: post.run is there but the journal was not printed whole")
         return "printed"
     if books(d) == posted:
-        check(journal(d) == ref_journal, f"{what}: the run finished, but its journal is not whole")
+        check(printed == ref_journal, f"{what}: the run finished, but its journal is not whole")
         return "finished"
     check(table(d, "ASSETS.DBF") == calculated[0], f"{what}: assets posted without post.run")
     return "nothing"
@@ -212,13 +214,15 @@ for n in (0, 1, 80, size // 2, size - 1, size):
         os.remove(taken)
     rc, _ = run(POST_FAULTS, d, ["1"], env={"LPT1": f"|/bin/sh {killer} {n} {taken}"})
     check(rc == -9, f"{what}: status {rc}")
-    check(posting_meanwhile(d, what) == "nothing", f"{what}: something was posted")
+    check(posting_meanwhile(d, what, b"") == "nothing", f"{what}: something was posted")
     check(read(work, "taken.prn") in (None, ref_journal[:n]), f"{what}: the spooler took other bytes")
     posting_completes(d, what, False)
 
 # The print spooler sends SIGTERM after taking some of the journal, and then
-# takes the rest: the journal is printed whole, so the rerun posts whatever
-# is left without printing it again.
+# takes the rest. The signal stops the posting while it waits for the
+# spooler (nothing posted: the rerun prints the whole journal again), or
+# once the spooler has taken the whole journal (the rerun posts whatever is
+# left without printing it again).
 terminator = os.path.join(work, "stops-its-parent.sh")
 with open(terminator, "w") as f:
     f.write('head -c "$1" >> "$2"\nkill -TERM $PPID\ncat >> "$2"\n')
@@ -229,10 +233,12 @@ for n in (0, size // 2, size):
     if os.path.exists(taken):
         os.remove(taken)
     rc, _ = run(POST_FAULTS, d, ["1"], env={"LPT1": f"|/bin/sh {terminator} {n} {taken}"})
-    check(read(work, "taken.prn") == ref_journal, f"{what}: the spooler did not take the whole journal")
-    if "post.run" in os.listdir(d):
+    state = posting_meanwhile(d, what, read(work, "taken.prn"))
+    if state == "printed":
         rc, screen = run(POST_FAULTS, d, ["1"])
         check(rc == 0 and "not printed again" in screen and not journal(d), f"{what}: the rerun printed again")
-    same_books(d, posted, what)
+        same_books(d, posted, what)
+    elif state == "nothing":
+        posting_completes(d, what, False)
 
 finish("period kill runs")
