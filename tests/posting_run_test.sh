@@ -62,6 +62,9 @@ refused = [
     ("blank date", b"  /  /  \r\n", None, "", 13, "date.lst holds no period date: nothing posted"),
     ("calculation unfinished", None, b"12/31/26\r\n", "", 3, "The calculation for 12/31/26 did not finish"),
     ("calculation unfinished, Esc", None, b"12/31/26\r\n", "\\e", 1, None),
+    # calc.run's text is shown as it is, not read as the box's markup.
+    ("calculation unfinished, odd text", None, b"x;TIMEOUT=1\r\n", "", 3,
+     "The calculation for x,TIMEOUT = did not finish:"),
 ]
 for name, lst, calc_run, keys, status, text in refused:
     d = fresh_copy(calculated, "refused")

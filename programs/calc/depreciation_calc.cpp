@@ -32,6 +32,7 @@
 #include "programs/common/period_runs.h"
 #include "programs/common/run_progress.h"
 #include "programs/common/state_file.h"
+#include "screen/box_text.h"
 #include "screen/get_defs.h"
 #include "screen/message_box.h"
 #include "screen/picture.h"
@@ -94,8 +95,8 @@ int main(int argc, char** argv) {
   else if (rc != 0) programs::DateListFailure("date.lst cannot be read", rc);
   const std::string unfinished = programs::PeriodRunOf(programs::kCalcRunName).value_or("");
   if (const auto posting = programs::PeriodRunOf(programs::kPostRunName))
-    programs::RefuseRun("The posting for " + *posting + " did not finish:;run the posting again first." +
-                        ";Nothing has been calculated...Press Esc");
+    programs::RefuseRun("The posting for " + screen::PlainBoxText(*posting) +
+                        " did not finish:;run the posting again first.;Nothing has been calculated...Press Esc");
   rc = programs::PrepareDateList();
   if (rc != 0) programs::DateListFailure("date.lst cannot be replaced", rc);
   static programs::StateFile calcRun;

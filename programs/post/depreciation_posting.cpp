@@ -211,8 +211,9 @@ int main(int argc, char** argv) {
   if (!base::ValidDate(PostingDate))
     programs::DateListFailure("date.lst holds no period date: nothing posted", base::kErrDataInvalid);
   if (const auto calculating = programs::PeriodRunOf(programs::kCalcRunName))
-    programs::RefuseRun("The calculation for " + *calculating + " did not finish:;run the calculation again" +
-                        " for that period.;Nothing has been posted...Press Esc");
+    programs::RefuseRun("The calculation for " + screen::PlainBoxText(*calculating) +
+                        " did not finish:;run the calculation again for that period." +
+                        ";Nothing has been posted...Press Esc");
 
   screen::Say(20, 10, "Date for Posting Depreciation is " + PostingDate);
   const auto printed = programs::PeriodRunOf(programs::kPostRunName);
