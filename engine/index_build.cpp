@@ -200,7 +200,7 @@ void WriteBuiltNode(IndexControl& idx, const IndexNode& n, bool inBuild) {
   EncodeNode(n, idx.KeyLen, out);
   int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(n.NodeNo) * idx.NodeSize, out,
                                  static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.Name + (inBuild ? ". [Index_On]" : ""));
+  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.DiskPath + (inBuild ? ". [Index_On]" : ""));
   if (n.NodeNo >= idx.FileRecords) idx.FileRecords = n.NodeNo + 1;
 }
 
@@ -208,12 +208,12 @@ void WriteBuiltHeader(IndexControl& idx) {
   std::uint8_t out[kNodeBufBytes] = {};
   EncodeHeader(idx.Header, out);
   int rc = platform::FileWriteAt(idx.Handle, 0, out, static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.DiskPath);
 }
 
 void BuildIndexTree(IndexControl& idx) {
   SortWork w;
-  w.indexName = idx.Name;
+  w.indexName = idx.DiskPath;
   w.keyLen = idx.KeyLen;
   w.entrySize = idx.KeyLen + 7;
   long long avail = static_cast<long long>(std::min<std::size_t>(platform::MaxAvail(), 1u << 30)) -
@@ -233,7 +233,7 @@ void BuildIndexTree(IndexControl& idx) {
   if (w.entriesPerPage <= 0) IndexError(base::kErrNoMemory, "Insufficient memory to sort keys: [Index_On]");
 
   auto request = [&](std::size_t bytes) {
-    if (platform::MaxAvail() <= bytes) IndexError(base::kErrNoMemory, "Insufficient memory to sort keys: " + idx.Name);
+    if (platform::MaxAvail() <= bytes) IndexError(base::kErrNoMemory, "Insufficient memory to sort keys: " + idx.DiskPath);
   };
   request(static_cast<std::size_t>(w.entrySize));
   w.pivot.resize(static_cast<std::size_t>(w.entrySize));
@@ -319,13 +319,13 @@ std::int32_t EndRec(IndexControl& idx, bool leftward) {
     int rc = platform::FileReadAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf,
                                   static_cast<std::size_t>(idx.NodeSize), got);
     if (rc != 0 || got != static_cast<std::size_t>(idx.NodeSize))
-      IndexError(rc ? rc : base::kErrReadPastEnd, "Error reading index file: " + idx.Name);
+      IndexError(rc ? rc : base::kErrReadPastEnd, "Error reading index file: " + idx.DiskPath);
     IndexNode node = DecodeNode(buf, idx.KeyLen);
     std::int32_t next = leftward ? node.Left : node.Right;
     if (next <= 0 || next >= idx.FileRecords) return node.RecNo;
     n = next;
   }
-  IndexError(base::kErrInternal, "Failure during key sort for " + idx.Name + ". [Index_On/MakeIndex]");
+  IndexError(base::kErrInternal, "Failure during key sort for " + idx.DiskPath + ". [Index_On/MakeIndex]");
 }
 
 // Puts the table back on its record at the end of a build. Going there
@@ -346,24 +346,24 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
   if (IsBlankName(name)) IndexError(base::kErrInvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
   IndexName nm = ParseIndexName(name);
   if (!TablePresent())
-    IndexError(base::kErrNoDatabase, "Database not open attempting to index to " + nm.Name + ". [Index_On/MakeIndex]");
-  if (FindOpenIndex(nm.Name) != 0) IndexError(base::kErrFileInUse, nm.Name + "  [MakeIndex/INDEX_ON]");
+    IndexError(base::kErrNoDatabase, "Database not open attempting to index to " + nm.DiskPath + ". [Index_On/MakeIndex]");
+  if (FindOpenIndex(nm.Name) != 0) IndexError(base::kErrFileInUse, nm.DiskPath + "  [MakeIndex/INDEX_ON]");
   if (!keyMaker)
     IndexError(base::kErrInvalidParameter, "Attempt to open index with NIL KeyMaker. [Index_On/MakeIndex]");
   std::size_t keyLen = nm.Soundex ? SoundexLength : keyMaker().size();
   if (keyLen > static_cast<std::size_t>(kMaxKeyLen))
     IndexError(base::kErrInvalidSize, "Illegal key length detected while sorting keys [Index_On]");
   if (platform::MaxAvail() <= sizeof(IndexControl))
-    IndexError(base::kErrNoMemory, "Insufficient memory to create index " + nm.Name + ". [Index_On/MakeIndex]");
+    IndexError(base::kErrNoMemory, "Insufficient memory to create index " + nm.DiskPath + ". [Index_On/MakeIndex]");
   if (platform::FileExists(nm.DiskPath) && platform::IsReadOnly(nm.DiskPath))
-    IndexError(base::kErrAccessDenied, "Error creating index file: " + nm.Name);
+    IndexError(base::kErrAccessDenied, "Error creating index file: " + nm.DiskPath);
 
   platform::SignalHold hold;  // a signal waits until the index is whole again
   Restore<bool> building(IndexBuildInProgress, true);
   // The new tree's work file: erased unless it replaced the index.
   platform::WorkFileGuard tmp(BuildTempName, BuildTempHandle);
   int rc = tmp.Create(nm.DiskPath);
-  if (rc != 0) IndexError(rc, "Error creating index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error creating index file: " + nm.DiskPath);
 
   IndexControl ctl;
   ctl.Handle = tmp.handle;
@@ -404,12 +404,12 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
   ctl.Header.LastRec = EndRec(ctl, false);
   WriteBuiltHeader(ctl);
   rc = platform::FileCommit(ctl.Handle);
-  if (rc != 0) IndexError(rc, "Error writing index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error writing index file: " + nm.DiskPath);
   rc = platform::FileClose(ctl.Handle);
   tmp.handle = -1;
-  if (rc != 0) IndexError(rc, "Error closing index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error closing index file: " + nm.DiskPath);
   rc = platform::FileRename(tmp.name, nm.DiskPath);
-  if (rc != 0) IndexError(rc, "Error creating index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error creating index file: " + nm.DiskPath);
   tmp.Keep();
 }
 

@@ -90,7 +90,12 @@ IndexNode DecodeNode(const std::uint8_t* in, int keyLen) {
 }
 
 [[noreturn]] void CorruptIndex(const IndexControl& idx, std::string_view what) {
-  IndexError(base::kErrCorrupted, "Index file corrupted. \r\n" + std::string(what) + " " + idx.Name);
+  IndexError(base::kErrCorrupted, "Index file corrupted. \r\n" + std::string(what) + " " + idx.DiskPath);
+}
+
+[[noreturn]] void CountMismatch(const IndexControl& idx) {
+  IndexError(base::kErrCorrupted,
+             "Index file corrupted. \r\nRecord count mismatch between " + idx.DiskPath + " and " + TablePath());
 }
 
 std::string NumText(long long n) { return std::to_string(n); }
@@ -173,7 +178,7 @@ IndexNode ReadFromFile(IndexControl& idx, std::int32_t n) {
   auto size = static_cast<std::size_t>(idx.NodeSize);
   std::size_t got = 0;
   int rc = platform::FileReadAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf, size, got);
-  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.DiskPath);
   if (got != size) CorruptIndex(idx, "Node " + NumText(n) + " cut short in");
   IndexNode node = DecodeNode(buf, idx.KeyLen);
   if (node.NodeNo != n || node.KeyLen != idx.KeyLen)
@@ -198,7 +203,7 @@ IndexNode ReadNode(IndexControl& idx, int order, std::int32_t n) {
   if (n == -1) return idx.Cur.NodeNo == -1 ? idx.Cur : ScratchNode(0);
   if (n == 0)
     IndexError(base::kErrInternal, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
-                                       NumText(order) + " " + idx.Name);
+                                       NumText(order) + " " + idx.DiskPath);
   if (n < 0 || n >= idx.FileRecords) CorruptIndex(idx, "Node " + NumText(n) + " past the end of");
   if (std::uint8_t* held = HeldSlot(idx, n)) {
     if (base::GetLeInt32(held + 4) != 0) return DecodeNode(held, idx.KeyLen);
@@ -227,10 +232,10 @@ void WriteNode(IndexControl& idx, const IndexNode& node) {
   std::uint8_t buf[kNodeBufBytes];
   EncodeNode(node, idx.KeyLen, buf);
   std::int32_t n = node.NodeNo;
-  if (n < 1) IndexError(base::kErrInternal, "Invalid Node Number (" + NumText(n) + ") in " + idx.Name);
+  if (n < 1) IndexError(base::kErrInternal, "Invalid Node Number (" + NumText(n) + ") in " + idx.DiskPath);
   int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(n) * idx.NodeSize, buf,
                                  static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.DiskPath);
   if (n >= idx.FileRecords) idx.FileRecords = n + 1;
   if (idx.Held.on && HeldRoom(idx, n)) std::memcpy(HeldSlot(idx, n), buf, static_cast<std::size_t>(idx.NodeSize));
   if (IndexNode* slot = CacheSlot(idx, n)) *slot = DecodeNode(buf, idx.KeyLen);
@@ -241,10 +246,21 @@ void WriteNode(IndexControl& idx, const IndexNode& node) {
 
 HeldNodes::~HeldNodes() { heldTotal -= bytes.size(); }
 
-void HoldNodes(IndexControl& idx) {
-  if (idx.Held.on || idx.NoCache || idx.FileRecords < 1) return;
-  idx.Held.on = true;
-  HeldRoom(idx, static_cast<std::int32_t>(idx.FileRecords - 1));
+bool HoldNodes(IndexControl& idx) {
+  if (idx.Held.on || idx.NoCache || idx.FileRecords < 1) return false;
+  HeldNodes& h = idx.Held;
+  std::size_t size = static_cast<std::size_t>(idx.FileRecords) * static_cast<std::size_t>(idx.NodeSize);
+  if (heldTotal + size > platform::MaxAvail()) return false;
+  // The whole file in one read; records the file does not hold read as 0,
+  // and are read from it when they are wanted.
+  h.bytes.assign(size, 0);
+  heldTotal += size;
+  h.on = true;
+  std::size_t got = 0;
+  int rc = platform::FileReadAt(idx.Handle, 0, h.bytes.data(), size, got);
+  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.DiskPath);
+  if (got < size) CorruptIndex(idx, "File cut short:");
+  return true;
 }
 
 std::size_t HeldNodeBytes() { return heldTotal; }
@@ -253,7 +269,7 @@ void WriteIndexHeader(IndexControl& idx) {
   std::uint8_t buf[kNodeBufBytes] = {};
   EncodeHeader(idx.Header, buf);
   int rc = platform::FileWriteAt(idx.Handle, 0, buf, static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.DiskPath);
   if (idx.FileRecords < 1) idx.FileRecords = 1;
   idx.Dirty = false;
 }
@@ -328,10 +344,10 @@ void ReadIndexHeader(IndexControl& idx) {
   std::uint8_t buf[kNodeBufBytes];
   std::int64_t size = 0;
   int rc = platform::FileSize(idx.Handle, size);
-  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.DiskPath);
   std::size_t got = 0;
   rc = platform::FileReadAt(idx.Handle, 0, buf, kHeaderBytes, got);
-  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.Name);
+  if (rc != 0) IndexError(rc, "Error reading index file: " + idx.DiskPath);
   if (got != static_cast<std::size_t>(kHeaderBytes)) CorruptIndex(idx, "File too short:");
   idx.Header = DecodeHeader(buf);
   idx.Bof = idx.Header.FirstRec == 0;
@@ -339,16 +355,25 @@ void ReadIndexHeader(IndexControl& idx) {
   idx.KeyLen = idx.Header.KeyLen;
   idx.NodeSize = idx.KeyLen + kNodeFixedBytes;
   if (idx.Header.Signature != kIndexSignature)
-    IndexError(base::kErrIndexVersion, "Index file version mismatch: " + idx.Name);
+    IndexError(base::kErrIndexVersion, "Index file version mismatch: " + idx.DiskPath);
+  // One record behind the table is an append cut short before its key went
+  // in; the open finishes it.
+  const IndexHeader& h = idx.Header;
+  const std::int32_t count = TableRecCount();
+  const bool behind = h.RecCount == count - 1;
+  if (h.RecCount != count && !behind)
+    CountMismatch(idx);
   if (idx.KeyLen > kMaxKeyLen) CorruptIndex(idx, "Key length " + NumText(idx.KeyLen) + " too long in");
   idx.FileRecords = size / idx.NodeSize;
   if (idx.FileRecords < 2) CorruptIndex(idx, "File too short:");
   if (idx.FileRecords > 0x7FFFFFFF) CorruptIndex(idx, "File too long:");
   // Every record has its node; the first and last keys name a record exactly
-  // when there is one.
-  const IndexHeader& h = idx.Header;
+  // when there is one (the last append's when it was cut short after them).
   if (h.RecCount < 0 || idx.FileRecords - 1 < h.RecCount) CorruptIndex(idx, "Fewer nodes than records in");
-  auto badEnd = [&](std::int32_t rec) { return rec < 0 || rec > h.RecCount || (rec == 0) != (h.RecCount == 0); };
+  auto badEnd = [&](std::int32_t rec) {
+    if (behind) return rec < 0 || rec > count;  // the finishing of the append sets them
+    return rec < 0 || rec > h.RecCount || (rec == 0) != (h.RecCount == 0);
+  };
   if (badEnd(h.FirstRec) || badEnd(h.LastRec)) CorruptIndex(idx, "First or last record out of step in");
   idx.Cur = IndexNode{};
 }

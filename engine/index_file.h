@@ -72,8 +72,8 @@ struct HeldNodes {
 // One open index.
 struct IndexControl {
   int Handle = -1;
-  std::string Name;        // full upper-case path (messages, comparisons)
-  std::string DiskPath;    // the path the file is opened by
+  std::string Name;        // full upper-case path (which file it is)
+  std::string DiskPath;    // the path the file is opened by, as messages show it
   std::uint8_t KeyLen = 0;
   bool Descending = false;
   bool Soundex = false;
@@ -139,6 +139,8 @@ struct IndexUnwind {};
 [[noreturn]] void IndexError(int code, std::string_view text);
 // Error 222 with the corrupt-file text for the index.
 [[noreturn]] void CorruptIndex(const IndexControl& idx, std::string_view what);
+// Error 222: the index does not count the table's records.
+[[noreturn]] void CountMismatch(const IndexControl& idx);
 
 // An entry of the module: runs body; when an error abandons it, returns fail.
 template <class R, class F>
@@ -181,10 +183,10 @@ IndexNode& LoadNode(IndexControl& idx, int order, std::int32_t n);
 IndexNode ReadNode(IndexControl& idx, int order, std::int32_t n);  // no move
 void WriteNode(IndexControl& idx, const IndexNode& node);
 // Holds the index's nodes in memory from now on when its file fits what is
-// left of the budget; each node is still read from the file the first time
-// it is wanted (its read errors met there), and every write goes to the file
-// before it goes into memory.
-void HoldNodes(IndexControl& idx);
+// left of the budget: the whole file is read at once (true), and every write
+// goes to the file before it goes into memory. False when it does not fit
+// (or with NOCACHE): each node is then read when it is wanted.
+bool HoldNodes(IndexControl& idx);
 // Bytes of nodes held by every open index.
 std::size_t HeldNodeBytes();
 void WriteIndexHeader(IndexControl& idx);

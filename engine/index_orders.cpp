@@ -4,6 +4,7 @@
 
 #include "base/error_codes.h"
 #include "base/errors.h"
+#include "engine/index_check.h"
 #include "engine/index_file.h"
 #include "engine/index_search.h"
 #include "platform/files.h"
@@ -43,6 +44,30 @@ std::string OrderArgs(const std::string& name, int order) {
   return "(<>," + name + "," + NumText(order) + ")]";
 }
 
+// The tree of an index just opened: walked whole when it is held (damage
+// within valid values gives 222 before the index is used), and an append
+// that was cut short before its key went in finished.
+void CheckTree(IndexControl& idx, int order, bool held) {
+  const std::int32_t count = TableRecCount();
+  const bool behind = idx.Header.RecCount != count;  // by one: the header check refused more
+  if (!held) {
+    if (behind) FinishCutAppend(idx, order, LastKey::Unknown);
+    return;
+  }
+  const HeldWalk walk = CheckHeldTree(idx, count);
+  if (walk.records == count) {
+    if (behind) FinishCutAppend(idx, order, LastKey::Present);
+    else if (walk.first != idx.Header.FirstRec || walk.last != idx.Header.LastRec)
+      CorruptIndex(idx, "First or last record out of step in");
+  } else if (behind && walk.records == count - 1 && !walk.reachesLast) {
+    FinishCutAppend(idx, order, LastKey::Missing);
+  } else if (behind) {
+    CountMismatch(idx);
+  } else {
+    CorruptIndex(idx, "Records missing from");
+  }
+}
+
 void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) {
   int area = base::CurrentArea;
   AreaIndexes& ar = Area();
@@ -54,7 +79,7 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
       Restore<std::uint8_t> back(base::CurrentArea, static_cast<std::uint8_t>(otherArea));
       other = TablePath();
     }
-    IndexError(base::kErrInvalidParameter, "Index file already open: " + nm.Name + " for " + other + "\n\r" +
+    IndexError(base::kErrInvalidParameter, "Index file already open: " + nm.DiskPath + " for " + other + "\n\r" +
                                                "Attempting to set index of same name for " + TablePath() +
                                                ". [Index_On]");
   }
@@ -70,12 +95,12 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
     platform::FileClose(h);
     rc = base::kErrAccessDenied;
   }
-  if (rc != 0) IndexError(rc, "Unable to open index: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Unable to open index: " + nm.DiskPath);
   rc = platform::FileClose(h);
-  if (rc != 0) IndexError(rc, "Error closing index file: " + nm.Name);
+  if (rc != 0) IndexError(rc, "Error closing index file: " + nm.DiskPath);
 
   if (platform::MaxAvail() <= sizeof(IndexControl))
-    IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.Name);
+    IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.DiskPath);
   OpenGuard guard{ar, new IndexControl};
   IndexControl& idx = *guard.ctl;
   idx.Name = nm.Name;
@@ -83,7 +108,7 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
   idx.Area = area;
   if (order == 1) {
     if (platform::MaxAvail() <= kNodeBufBytes)
-      IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.Name);
+      IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.DiskPath);
     ar.HasScratch = true;
     guard.madeScratch = true;
     if (!nm.NoCache && platform::MaxAvail() > kCacheBytes) {
@@ -102,17 +127,15 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
   rc = platform::FileOpen(nm.DiskPath, mode, idx.Handle);
   if (rc != 0) {
     idx.Handle = -1;
-    IndexError(rc, "Error opening index file: " + nm.Name);
+    IndexError(rc, "Error opening index file: " + nm.DiskPath);
   }
   idx.KeyMaker = keyMaker;
   ReadIndexHeader(idx);  // 223 for a foreign file, 222 for a damaged one
-  HoldNodes(idx);
+  const bool held = HoldNodes(idx);
   if (platform::MaxAvail() <= static_cast<std::size_t>(idx.KeyLen) + 1)
-    IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.Name);
+    IndexError(base::kErrNoMemory, "Insufficient memory to open index: " + nm.DiskPath);
   Restore<std::uint8_t> wo(WorkOrder, static_cast<std::uint8_t>(order));
-  if (idx.Header.RecCount != TableRecCount())
-    IndexError(base::kErrCorrupted,
-               "Index file corrupted. \r\nRecord count mismatch between " + nm.Name + " and " + TablePath());
+  CheckTree(idx, order, held);
   CheckedKey(idx, order, " [Set_Index_To]");
 
   if (TableRecCount() == 0) {
@@ -129,6 +152,7 @@ void OpenIndexFile(base::KeyMakerProc keyMaker, const IndexName& nm, int order) 
     }
   }
   idx.SavedKey = MakeKey(area, order);
+  if (order == 1) CheckStandingKey(idx, idx.SavedKey);
   guard.done = true;
 }
 

@@ -86,7 +86,7 @@ void StepTo(IndexControl& idx, const IndexNode& next, bool forward) {
 }
 
 [[noreturn]] void DeleteError(const IndexControl& idx, int line) {
-  IndexError(base::kErrInternal, "Error deleting node:  L:" + NumText(line) + " " + idx.Name);
+  IndexError(base::kErrInternal, "Error deleting node:  L:" + NumText(line) + " " + idx.DiskPath);
 }
 
 // Where the descent for a key ended: the leaf is the current node; bounded
@@ -220,6 +220,17 @@ bool StepToRecord(IndexControl& idx, std::string_view key, std::int32_t rec) {
   return idx.Cur.RecNo == rec;
 }
 
+// Inserts the key of the record just appended and counts it.
+void AppendKey(IndexControl& c, int order, const std::string& key) {
+  // The count goes up only once the key is in: an insert cut short leaves an
+  // index one record behind its table, which the next open finishes.
+  bool alone = TableRecCount() == 1;  // the insert resets the index to one record
+  InsertKey(key, order);
+  if (!alone) c.Header.RecCount += 1;
+  c.Dirty = true;
+  WriteIndexHeader(c);  // table and index counts agree after every append
+}
+
 }  // namespace
 
 std::string SoundexCode(std::string_view s) {
@@ -272,7 +283,7 @@ std::string CheckedKey(IndexControl& idx, int order, std::string_view suffix) {
     std::snprintf(len, sizeof len, "%3d", static_cast<int>(idx.KeyLen));
     IndexError(base::kErrInvalidSize,
                "Incorrect key length returned by user defined key maker.\r\nExpected Length= " + std::string(len) +
-                   "\r\nKey= [" + key + "] " + idx.Name + std::string(suffix));
+                   "\r\nKey= [" + key + "] " + idx.DiskPath + std::string(suffix));
   }
   return key;
 }
@@ -444,16 +455,21 @@ void SyncIndexToRecord() {
     Restore<bool> io(IndexOnlyFind, true);
     FindInIndex(key, false);
   }
-  if (!KeyFound) IndexError(base::kErrBeyondRange, "Key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
+  if (!KeyFound) IndexError(base::kErrBeyondRange, "Key: \"" + RTrim(key) + "\" not in index: " + idx.DiskPath + ". [GO]");
   if (!StepToRecord(idx, key, rec))
-    IndexError(base::kErrBeyondRange, "Record with key: \"" + RTrim(key) + "\" not in index: " + idx.Name + ". [GO]");
+    IndexError(base::kErrBeyondRange, "Record with key: \"" + RTrim(key) + "\" not in index: " + idx.DiskPath + ". [GO]");
   idx.Bof = idx.Eof = false;
   idx.WalkSteps = 0;
 }
 
 void SaveKeys() {
-  for (int o = 1; o <= kMaxOrders; ++o)
-    if (IndexControl* c = OrderControl(o)) c->SavedKey = CheckedKey(*c, o, " [REPLACE/APPEND]");
+  for (int o = 1; o <= kMaxOrders; ++o) {
+    IndexControl* c = OrderControl(o);
+    if (!c) continue;
+    std::string key = CheckedKey(*c, o, " [REPLACE/APPEND]");
+    if (o == 1) CheckStandingKey(*c, key);
+    c->SavedKey = std::move(key);
+  }
 }
 
 void ReplaceKeys() {
@@ -474,7 +490,7 @@ void ReplaceKeys() {
       std::string saved = idx.SavedKey;
       FindInIndex(saved, false);
       if (!KeyFound || !StepToRecord(idx, saved, rec))
-        IndexError(base::kErrInternal, "Stored Key " + saved + " not found. " + idx.Name + " [REPLACE]");
+        IndexError(base::kErrInternal, "Stored Key " + saved + " not found. " + idx.DiskPath + " [REPLACE]");
       DeleteNode(o);
       InsertKey(key, o);
     }
@@ -490,15 +506,38 @@ void AppendKeys() {
   for (int o = 1; o <= kMaxOrders; ++o) {
     IndexControl* c = OrderControl(o);
     if (!c) continue;
-    std::string key = CheckedKey(*c, o, "");
-    // The count goes up only once the key is in: an insert that failed
-    // leaves an index whose count is short, which the next open refuses.
-    bool alone = TableRecCount() == 1;  // the insert resets the index to one record
-    InsertKey(key, o);
-    if (!alone) c->Header.RecCount += 1;
-    c->Dirty = true;
-    WriteIndexHeader(*c);  // table and index counts agree after every append
+    AppendKey(*c, o, CheckedKey(*c, o, ""));
   }
+}
+
+void CheckStandingKey(const IndexControl& idx, std::string_view key) {
+  const IndexNode& at = idx.Cur;
+  std::int32_t rec = TableRecNo();
+  if (at.NodeNo > 0 && at.RecNo == rec && rec >= 1 && rec <= TableRecCount() && key != at.KeyView())
+    CorruptIndex(idx, "Record " + NumText(rec) + " of " + TablePath() + " does not hold the key of its node in");
+}
+
+void FinishCutAppend(IndexControl& idx, int order, LastKey state) {
+  platform::SignalHold hold;
+  const std::int32_t count = TableRecCount();
+  TableGo(count);
+  std::string key = CheckedKey(idx, order, " [Set_Index_To]");
+  // The first and last records as the tree has them (the header's may be
+  // those from before the key went in): the walks stop at them.
+  idx.Header.FirstRec = FindFirstRec();
+  idx.Header.LastRec = FindLastRec();
+  if (state == LastKey::Unknown) {
+    Restore<bool> io(IndexOnlyFind, true);
+    FindInIndex(key, false);
+    state = KeyFound && StepToRecord(idx, key, count) ? LastKey::Present : LastKey::Missing;
+  }
+  if (state == LastKey::Missing) {
+    AppendKey(idx, order, key);
+    return;
+  }
+  // The key went in, the count did not.
+  idx.Header.RecCount = count;
+  WriteIndexHeader(idx);
 }
 
 void InsertKey(const std::string& key, int order) {
@@ -540,7 +579,7 @@ void DeleteNode(int order) {
   IndexNode d = idx.Cur;
   auto nodeZero = [&] {
     IndexError(base::kErrInternal, "Invalid Node Number (0) in DBF Area " + NumText(idx.Area) + ", Order " +
-                                       NumText(order) + " " + idx.Name);
+                                       NumText(order) + " " + idx.DiskPath);
   };
   if (d.NodeNo < 1) nodeZero();
 

@@ -34,8 +34,18 @@ std::int32_t NextKeyRec();
 std::int32_t PrevKeyRec();
 void SyncIndexToRecord();
 void SaveKeys();
+// The controlling index stands on the node of the table's current record:
+// a record whose key (in stored form) is not the one its node holds was
+// reached through a damaged index, and must be neither worked on nor written
+// back (222).
+void CheckStandingKey(const IndexControl& idx, std::string_view key);
 void ReplaceKeys();
 void AppendKeys();
+// Finishes, on opening, an append cut short between the table and the index:
+// the index counts one record less than the table, whose last record's key
+// is not in it (Missing), is in it (Present), or is to be looked for.
+enum class LastKey { Missing, Present, Unknown };
+void FinishCutAppend(IndexControl& idx, int order, LastKey state);
 void InsertKey(const std::string& key, int order);
 void DeleteNode(int order);
 bool IndexEof();

@@ -175,16 +175,20 @@ void Append() {
   static std::vector<std::uint8_t> before;
   before.assign(a.RecBuf.begin(), a.RecBuf.end());
   PackNewRecord();
-  if (AppendDbfRecord(a)) {
-    UnpackRecord();
-    if (AreaIndexed()) {
-      base::CallSlot(base::IndexHooks.AppendKeys);
-      base::CallSlot(base::IndexHooks.SaveKeys);
+  {
+    // SIGTERM and SIGHUP wait until the table and every index hold the record.
+    platform::SignalHold hold;
+    if (AppendDbfRecord(a)) {
+      UnpackRecord();
+      if (AreaIndexed()) {
+        base::CallSlot(base::IndexHooks.AppendKeys);
+        base::CallSlot(base::IndexHooks.SaveKeys);
+      }
+      a.RecNo = a.Count;
+      a.Eof = a.Bof = false;
+    } else {
+      a.RecBuf.assign(before.begin(), before.end());
     }
-    a.RecNo = a.Count;
-    a.Eof = a.Bof = false;
-  } else {
-    a.RecBuf.assign(before.begin(), before.end());
   }
   ShowStandingError();
   ApplyRelation();

@@ -130,8 +130,9 @@ finish("second journal")
 PY
 
 # --- Bad starts.
-# A stale index: one built for a table of another record count.
-"$DEPR_BINARY_DIR/tools/make_company" "$work/other" --assets 35 > /dev/null
+# A stale index: one built for a table of another record count (one record
+# behind is an append cut short, which the open finishes).
+"$DEPR_BINARY_DIR/tools/make_company" "$work/other" --assets 30 > /dev/null
 (cd "$work/other" && DEPR_HEADLESS=1 DEPR_KEYS='123126yn' "$calc" 1 < /dev/null > /dev/null 2>&1) || true
 [ -f "$work/other/ASSETS.IND" ] || fail "no index built for the stale-index case"
 

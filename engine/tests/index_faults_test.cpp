@@ -2,6 +2,7 @@
 // files refused or walked to their end (never endlessly), errors met during a
 // walk passed on as the index module's own, appends whose insert is cut off,
 // builds that fail, and option words inside a path.
+#include <algorithm>
 #include <csignal>
 
 #include "base/byte_order.h"
@@ -170,6 +171,83 @@ TEST_F(IndexFaults, DamagedIndexesAreRefusedOrWalkedToTheirEnd) {
   }
 }
 
+// Damage that leaves every number within valid values: each byte of the file
+// zeroed in turn, links set to other nodes of the tree, the record numbers of
+// two nodes swapped. Each damaged index is refused with 222 when it is opened,
+// or the walk through it stops with 222 on the first record whose key is not
+// its node's (every record it stood on before that had its own key), or the
+// walk is whole and right. Never a part of the table with no error.
+TEST_F(IndexFaults, DamageWithinValidValuesIsRefusedOrWalkedWholeAndRight) {
+  MakeIndexed();
+  engine::CloseIndexes();
+  const std::string good = table_test::ReadBytes(Path("NAMES.IND"));
+  const Roles roles = FindRoles(index_test::ReadTree(Path("NAMES.IND")));
+  const auto nodes = static_cast<std::int32_t>(good.size() / kNode) - 1;
+  ASSERT_EQ(nodes, kRecords);
+  std::vector<std::string> sorted;
+  for (int i = 0; i < kRecords; ++i) sorted.push_back(KeyOf(i));
+
+  struct Case {
+    std::string what;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    Case c{"byte " + std::to_string(at) + " zeroed", good};
+    c.bytes[at] = 0;
+    if (c.bytes != good) cases.push_back(c);
+  }
+  for (std::int32_t n : {1, roles.rootLeft, roles.innerLeaf, roles.firstNode, roles.lastNode})
+    for (std::size_t field : {kLeft, kRight, kParent})
+      for (std::int32_t to = 1; to <= nodes; ++to) {
+        Case c{"field " + std::to_string(field) + " of node " + std::to_string(n) + " set to node " + std::to_string(to),
+               good};
+        PutLE32(c.bytes, At(n, field), to);
+        if (c.bytes != good) cases.push_back(c);
+      }
+  for (std::int32_t x = 1; x <= nodes; ++x)
+    for (std::int32_t y = x + 1; y <= nodes; ++y) {
+      Case c{"records of nodes " + std::to_string(x) + " and " + std::to_string(y) + " swapped", good};
+      for (std::size_t i = 0; i < 4; ++i) std::swap(c.bytes[At(x, kRecNo) + i], c.bytes[At(y, kRecNo) + i]);
+      cases.push_back(c);
+    }
+
+  int refused = 0, stopped = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {  // in place: every case has the file's size
+      std::fstream f(Path("NAMES.IND"), std::ios::in | std::ios::out | std::ios::binary);
+      f.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    engine::SET_INDEX_TO(NameKey, "NAMES", 1);
+    if (base::ErrorCode != 0) {
+      // The signature's two bytes give the version mismatch.
+      EXPECT_TRUE(base::ErrorCode == 222 || (base::ErrorCode == 223 && c.bytes.compare(0, 2, "1K") != 0))
+          << base::ErrorCode << " " << base::ErrorMsg;
+      EXPECT_FALSE(base::IndexHooks.IndexActive());
+      ++refused;
+      continue;
+    }
+    std::vector<std::string> walked;
+    for (engine::GoTop(); base::ErrorCode == 0 && !engine::dEOF() && walked.size() <= 2 * kRecords; engine::SKIP(1))
+      walked.push_back(Name());
+    if (base::ErrorCode != 0) {
+      EXPECT_EQ(base::ErrorCode, 222) << base::ErrorMsg;
+      EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end()) &&
+                  std::adjacent_find(walked.begin(), walked.end()) == walked.end())
+          << walked.size() << " records before the stop";
+      ++stopped;
+    } else {
+      EXPECT_EQ(walked, sorted);
+    }
+    engine::CloseIndexes();
+    if (HasFailure()) break;
+  }
+  // Both stops were met: the checks at the open cannot find every swap.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(stopped, 0);
+}
+
 // A node overwritten under an open index: the move that meets it stops with
 // 222, and no record 0 is read.
 TEST_F(IndexFaults, ErrorsMetDuringAWalkReachTheCallerAs222) {
@@ -216,9 +294,9 @@ TEST_F(IndexFaults, ErrorsMetDuringAWalkReachTheCallerAs222) {
 }
 
 // The leaf of an append cannot be written (the disk is full): the tree is
-// left as it was and counts one record less than the table, so the next
-// open refuses it and the programs rebuild it.
-TEST_F(IndexFaults, AppendWhoseLeafCannotBeWrittenLeavesAnIndexTheNextOpenRefuses) {
+// left as it was and counts one record less than the table, whose last
+// record it lacks; the next open puts that record's key in.
+TEST_F(IndexFaults, AppendWhoseLeafCannotBeWrittenIsFinishedByTheNextOpen) {
   MakeIndexed();
   std::string before = table_test::ReadBytes(Path("NAMES.IND"));
   ASSERT_LT(table_test::ReadBytes(Path("NAMES.DBF")).size() + 30, before.size());
@@ -234,10 +312,14 @@ TEST_F(IndexFaults, AppendWhoseLeafCannotBeWrittenLeavesAnIndexTheNextOpenRefuse
   Open("NAMES.DBF");
   EXPECT_EQ(engine::RecCount(), kRecords + 1);
   engine::SET_INDEX_TO(NameKey, "NAMES", 1);
-  EXPECT_EQ(base::ErrorCode, 222) << base::ErrorMsg;
-  engine::INDEX_ON(NameKey, "NAMES");
   ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
-  EXPECT_EQ(Walk().size(), static_cast<std::size_t>(kRecords + 1));
+  std::vector<std::string> walked = Walk();
+  ASSERT_EQ(walked.size(), static_cast<std::size_t>(kRecords + 1));
+  EXPECT_EQ(walked.back(), "K99");
+  index_test::FileTree t = index_test::ReadTree(Path("NAMES.IND"));
+  std::string why;
+  index_test::CheckTree(t, t.header, kRecords + 1, &why);
+  EXPECT_EQ(why, "");
 }
 
 bool RaiseInKey = false;

@@ -69,11 +69,13 @@ TEST_F(IndexOrders, SameFileTwiceIsRefusedAndTheAreaStays) {
   std::string full = base::UpperAscii(dir + "/ASSETS.IND");
   engine::SET_INDEX_TO(FakeKey, full, 1);
   EXPECT_EQ(base::ErrorCode, 220);
-  EXPECT_EQ(base::ErrorMsg.rfind("Index file already open: " + full, 0), 0u) << base::ErrorMsg;
+  // Messages show the file as it is named on disk.
+  const std::string shown = dir + "/assets.IND";
+  EXPECT_EQ(base::ErrorMsg.rfind("Index file already open: " + shown, 0), 0u) << base::ErrorMsg;
   EXPECT_EQ(base::CurrentArea, 2);
   engine::MakeIndex(FakeKey, "ASSETS");
   EXPECT_EQ(base::ErrorCode, 214);
-  EXPECT_EQ(base::ErrorMsg, full + "  [MakeIndex/INDEX_ON]");
+  EXPECT_EQ(base::ErrorMsg, shown + "  [MakeIndex/INDEX_ON]");
   EXPECT_EQ(base::CurrentArea, 2);
 }
 
@@ -235,13 +237,25 @@ TEST_F(IndexOrders, AppendsKeepTheHeaderCountOnDisk) {
   engine::SET_INDEX_TO(FakeKey, "COUNT", 1);
   EXPECT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
 
-  // A record appended without the index module: the counts disagree.
+  // The last record appended without its key (an append cut short): the
+  // open puts the key in. Two records behind: the counts disagree.
   engine::CloseIndexes();
-  T().keys.push_back("ZZZZZZZZ");
+  T().keys.push_back("A0999999");
   T().deleted.push_back(false);
   engine::SET_INDEX_TO(FakeKey, "COUNT", 1);
+  EXPECT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(WalkForward().front(), 13);
+  t = ReadTree(Path("COUNT.IND"));
+  CheckTree(t, t.header, 13, &why);
+  EXPECT_EQ(why, "");
+  engine::CloseIndexes();
+  for (const char* k : {"ZZZZZZZ1", "ZZZZZZZ2"}) {
+    T().keys.push_back(k);
+    T().deleted.push_back(false);
+  }
+  engine::SET_INDEX_TO(FakeKey, "COUNT", 1);
   EXPECT_EQ(base::ErrorCode, 222);
-  EXPECT_NE(base::ErrorMsg.find("Record count mismatch between "), std::string::npos);
+  EXPECT_EQ(base::ErrorMsg, "Index file corrupted. \r\nRecord count mismatch between " + Path("COUNT.IND") + " and /data/ASSETS.DBF");
   EXPECT_FALSE(base::IndexHooks.IndexActive());
 }
 
@@ -303,7 +317,7 @@ TEST_F(IndexOrders, ADosFailureOnANodeReadGivesTheDosCode) {
   platform::FileClose(Ctl()->Handle);  // the handle fails from here on: 6
   base::IndexHooks.FindHook("R0000150");
   EXPECT_EQ(base::ErrorCode, 6);
-  EXPECT_EQ(base::ErrorMsg, "Error reading index file: " + Ctl()->Name);
+  EXPECT_EQ(base::ErrorMsg, "Error reading index file: " + Ctl()->DiskPath);
 }
 
 struct Damage {
