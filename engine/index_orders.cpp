@@ -50,6 +50,8 @@ std::string OrderArgs(const std::string& name, int order) {
 void CheckTree(IndexControl& idx, int order, bool held) {
   const std::int32_t count = TableRecCount();
   const bool behind = idx.Header.RecCount != count;  // by one: the header check refused more
+  // The index of a table only read is never written: nothing is finished.
+  if (behind && TableReadOnly()) CountMismatch(idx);
   if (!held) {
     if (behind) FinishCutAppend(idx, order, LastKey::Unknown);
     return;

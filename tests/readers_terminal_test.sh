@@ -149,7 +149,7 @@ runs "report beside the retirement" "$report" $'c\r113026 ' "$RANGE"
 # The browser reads the history table; the index copied over it does not
 # match, so it stops at the same box, not at the lock.
 other "$browser" ""
-grep -qF "Assetsindex is corrupt" <<< "$screen" || fail "the browser beside the retirement: $(head -c 300 <<< "$screen")"
+grep -qF "Assets index is corrupt" <<< "$screen" || fail "the browser beside the retirement: $(head -c 300 <<< "$screen")"
 
 # A year-end report of the history table holds the history table.
 hold history "$report"

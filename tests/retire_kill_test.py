@@ -47,9 +47,9 @@ def run_to_end(d, what):
         if r.returncode == 0:
             return True
         screen = open(os.path.join(d, "screen.txt"), encoding="utf-8", errors="replace").read()
-        if r.returncode == 3 and "Historyindex is corrupt" in screen:
+        if r.returncode == 3 and "History index is corrupt" in screen:
             os.remove(os.path.join(d, "HISTORY.IND"))
-        elif r.returncode == 3 and "Assetsindex is corrupt" in screen:
+        elif r.returncode == 3 and "Assets index is corrupt" in screen:
             os.remove(os.path.join(d, "ASSETS.IND"))
         else:
             check(False, "%s: the next run ended with %d:\n%s" % (what, r.returncode, screen))

@@ -159,9 +159,9 @@ refusals = [
     ("asset table missing", lambda d: os.remove(os.path.join(d, "ASSETS.DBF")), "1", BOX,
      "Fixed Asset File Not Found...Press ESC"),
     ("history index cut short", lambda d: cut_index(d, "HISTORY"), "1", BOX,
-     "Historyindex is corrupt.  Please delete and rerun program...Press Esc"),
+     "History index is corrupt.  Please delete and rerun program...Press Esc"),
     ("asset index cut short", lambda d: cut_index(d, "ASSETS"), "1", BOX,
-     "Assetsindex is corrupt.  Please delete and rerun program...Press Esc"),
+     "Assets index is corrupt.  Please delete and rerun program...Press Esc"),
     # Other open errors end the program through the error display.
     ("asset index of another kind", lambda d: garbage_index(os.path.join(d, "ASSETS.IND")), "1", 223,
      "Index version mismatch"),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/exit_chain.h"
+#include "base/scope_restore.h"
 #include "engine/tests/index_engine_fixture.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -140,6 +141,24 @@ TEST_F(IndexAppendKill, AKillAtAnyChangeOfTheAppendNeedsNoDeletedIndex) {
       if (HasFailure()) return;
     }
   }
+}
+
+// A program that only reads the table writes nothing to its index: one a
+// record behind is refused as it stands, and finished by the next writer.
+TEST_F(IndexAppendKill, AReaderLeavesAnIndexOneBehindAsItIs) {
+  ASSERT_EQ(AppendInChild("K99", 3, 0), 9);  // killed at the leaf: the table has the record
+  const std::string cut = table_test::ReadBytes(Path("NAMES.IND"));
+  {
+    base::Restore<platform::OpenMode> mode(engine::FileOpenMode, platform::OpenMode::Read);
+    Open("NAMES.DBF");
+  }
+  ASSERT_EQ(engine::RecCount(), kRecords + 1);
+  engine::SET_INDEX_TO(NameKey, "NAMES", 1);
+  EXPECT_EQ(base::ErrorCode, 222);
+  EXPECT_NE(base::ErrorMsg.find("Record count mismatch between "), std::string::npos) << base::ErrorMsg;
+  engine::CloseArea();
+  EXPECT_EQ(table_test::ReadBytes(Path("NAMES.IND")), cut);
+  EXPECT_EQ(CheckNextOpen(), kRecords + 1);
 }
 
 TEST_F(IndexAppendKill, SigtermAndSighupWaitUntilTableAndIndexHoldTheRecord) {

@@ -312,7 +312,7 @@ void CheckCorrupt(std::string_view kind, std::string_view role) {
   if (base::ErrorCode != base::kErrCorrupted) return;
   if (kind == "dbf")
     EscBoxAndEnd(std::string(role) + " file is corrupt.  Please restore from backup...Press Esc");
-  EscBoxAndEnd(std::string(role) + "index is corrupt.  Please delete and rerun program...Press Esc");
+  EscBoxAndEnd(std::string(role) + " index is corrupt.  Please delete and rerun program...Press Esc");
 }
 
 std::string MasterKey() { return Pad(base::UpperNationalCopy(Master.AssetAccount.view()), 2); }

@@ -86,7 +86,7 @@ std::string FiscalYearEndDate();
 void ReopenForYearEnd();
 
 // With the last error 222: kind "dbf" shows "<role> file is corrupt.  Please
-// restore from backup...Press Esc", any other kind "<role>index is corrupt.
+// restore from backup...Press Esc", any other kind "<role> index is corrupt.
 // Please delete and rerun program...Press Esc"; Esc ends the program with
 // exit code 0. Any other code: nothing.
 void CheckCorrupt(std::string_view kind, std::string_view role);

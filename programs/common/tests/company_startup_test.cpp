@@ -237,7 +237,7 @@ TEST_F(StartUp, DamagedTablesStopBeforeAnythingChanges) {
       {ProgramKind::Report, "ASSETS.DBF", nullptr, 32 + 8 * 32 + 16, 9, 3,
        "Assets file is corrupt.  Please restore from backup...Press Esc"},
       {ProgramKind::Report, "MASTER.IND", "not an index", 0, 0, 3,
-       "Masterindex is corrupt.  Please delete and rerun program...Press Esc"},
+       "Master index is corrupt.  Please delete and rerun program...Press Esc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
