@@ -1,5 +1,6 @@
 #include "engine/index_build.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -195,13 +196,37 @@ struct SortWork {
   }
 };
 
-void WriteBuiltNode(IndexControl& idx, const IndexNode& n, bool inBuild) {
-  std::uint8_t out[kNodeBufBytes];
-  EncodeNode(n, idx.KeyLen, out);
-  int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(n.NodeNo) * idx.NodeSize, out,
-                                 static_cast<std::size_t>(idx.NodeSize));
-  if (rc != 0) IndexError(rc, "Error writing index file: " + idx.DiskPath + (inBuild ? ". [Index_On]" : ""));
+// The nodes of a build, put together in memory when the whole file fits
+// what is left of the budget and written in large blocks once the tree is
+// complete; otherwise (empty) each node is written as it is made.
+struct NodeImage {
+  std::vector<std::uint8_t> bytes;  // node n at n x the node size
+};
+
+constexpr std::size_t kBuildBlock = std::size_t{1} << 20;
+
+void WriteBuiltNode(IndexControl& idx, NodeImage& image, const IndexNode& n, bool inBuild) {
+  const auto size = static_cast<std::size_t>(idx.NodeSize);
+  const std::size_t at = static_cast<std::size_t>(n.NodeNo) * size;
+  if (at + size <= image.bytes.size()) {
+    EncodeNode(n, idx.KeyLen, image.bytes.data() + at);
+  } else {
+    std::uint8_t out[kNodeBufBytes];
+    EncodeNode(n, idx.KeyLen, out);
+    int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(at), out, size);
+    if (rc != 0) IndexError(rc, "Error writing index file: " + idx.DiskPath + (inBuild ? ". [Index_On]" : ""));
+  }
   if (n.NodeNo >= idx.FileRecords) idx.FileRecords = n.NodeNo + 1;
+}
+
+// The nodes held in the image, after the header's record, in blocks.
+void WriteNodeImage(IndexControl& idx, const NodeImage& image) {
+  const auto from = static_cast<std::size_t>(idx.NodeSize);
+  for (std::size_t at = from; at < image.bytes.size(); at += kBuildBlock) {
+    std::size_t n = std::min(kBuildBlock, image.bytes.size() - at);
+    int rc = platform::FileWriteAt(idx.Handle, static_cast<std::int64_t>(at), image.bytes.data() + at, n);
+    if (rc != 0) IndexError(rc, "Error writing index file: " + idx.DiskPath + ". [Index_On]");
+  }
 }
 
 void WriteBuiltHeader(IndexControl& idx) {
@@ -261,6 +286,13 @@ void BuildIndexTree(IndexControl& idx) {
   Progress("\r      \nSorting keys...   \n");
   w.Sort();
   Progress("Creating Index File...\n");
+  NodeImage image;
+  {
+    const std::size_t size = static_cast<std::size_t>(w.total + 1) * static_cast<std::size_t>(idx.NodeSize);
+    const std::size_t sortBytes = static_cast<std::size_t>(w.bufferCount) * static_cast<std::size_t>(w.pageBytes);
+    const std::size_t room = platform::MaxAvail();
+    if (size + sortBytes + HeldNodeBytes() <= room) image.bytes.assign(size, 0);
+  }
 
   // The balanced tree, written with an explicit stack in the order a
   // recursive build would write it: node, left subtree, right subtree.
@@ -300,13 +332,14 @@ void BuildIndexTree(IndexControl& idx) {
     n.Left = left;
     n.Parent = t.parent;
     n.SetKey(std::string_view(reinterpret_cast<const char*>(mid.data() + 5), static_cast<std::size_t>(w.keyLen)));
-    WriteBuiltNode(idx, n, true);
+    WriteBuiltNode(idx, image, n, true);
     Spin();
     if (ShowIndexProgress) std::printf("\r%5d", t.node);
     base::CallSlot(base::ProgressHook);
     stack.push_back({m + 1, t.hi, right, t.node});
     stack.push_back({t.lo, m - 1, left, t.node});
   }
+  WriteNodeImage(idx, image);
   Progress("\n");
 }
 
@@ -395,7 +428,8 @@ void MakeIndexBody(base::KeyMakerProc keyMaker, const std::string& name) {
       root.RecNo = 1;
       root.SetKey(key);
     }
-    WriteBuiltNode(ctl, root, false);
+    NodeImage none;
+    WriteBuiltNode(ctl, none, root, false);
   } else {
     GoBack back(base::TableHooks.RecNo());
     BuildIndexTree(ctl);

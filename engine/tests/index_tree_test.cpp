@@ -328,6 +328,11 @@ TEST_F(IndexTree, NodesAreHeldInMemoryWhileTheFileFitsTheBudgetAndNotWithNocache
     engine::SET_INDEX_TO(FakeKey, std::string("HELD") + c.options, 1);
     ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
     EXPECT_EQ(engine::HeldNodeBytes() >= fileBytes, c.held);
+    // A held index was read whole at the open: a walk over every key reads
+    // nothing more.
+    std::uint64_t opened = platform::FileOperations();
+    EXPECT_EQ(WalkForward().size(), keys.size());
+    EXPECT_EQ(platform::FileOperations() == opened, c.held);
     for (const std::string& k : keys) base::IndexHooks.FindHook(k);
     std::uint64_t before = platform::FileOperations();
     for (const std::string& k : keys) {
@@ -500,8 +505,12 @@ TEST_F(IndexTree, LittleMemorySpillsIntoTheSortFileAndBuildsTheSameTree) {
   std::vector<std::string> keys;
   for (int i = 0; i < 20000; ++i) keys.push_back(Key8(static_cast<int>(rng() % 5000)));
   Fill(keys);
+  std::uint64_t before = platform::FileOperations();
   engine::MakeIndex(FakeKey, "AMPLE");
   ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  // With room for the whole file the tree goes out in large blocks, not a
+  // write for each of its 20000 nodes.
+  EXPECT_LT(platform::FileOperations() - before, 100u);
   platform::SetMaxAvail(50000);  // 3 buffers of 1058 entries
   SortFileSeen = 0;
   base::ProgressHook = WatchSortFile;
