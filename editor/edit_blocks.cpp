@@ -56,6 +56,7 @@ bool Fits(const Lines& d) { return d.size() <= engine::MaxLines; }
 bool DeleteIn(Lines& d, bool keepLine, bool& removedLine) {
   removedLine = false;
   const int sl = BlkStartLine, el = BlkEndLine, sc = BlkStartCol, ec = BlkEndCol;
+  if (sl < 1 || el < sl || static_cast<std::size_t>(el) > d.size()) return false;
   std::string& first = d[static_cast<std::size_t>(sl - 1)];
   if (sl == el && ec != 255) {
     std::size_t len = BlkFirstFrag.size();
@@ -210,7 +211,7 @@ void HideBlock() {
 }
 
 void DeleteBlock() {
-  if (!BlockOn) return;
+  if (!BlockOn || BlkEndLine > engine::LineCount) return;
   Lines d = TakeLines();
   bool removed = false;
   if (!DeleteIn(d, false, removed)) {
@@ -228,7 +229,7 @@ void DeleteBlock() {
 }
 
 void CopyBlock(bool move) {
-  if (!BlockOn) return;
+  if (!BlockOn || BlkEndLine > engine::LineCount) return;
   const Pos start{BlkStartLine, BlkStartCol};
   const Pos end = BlkEndCol == 255 ? Pos{BlkEndLine + 1, 1} : Pos{BlkEndLine, BlkEndCol};
   Pos p{CurLine, CurCol};

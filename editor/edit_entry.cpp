@@ -15,6 +15,7 @@
 #include "editor/pick_list.h"
 #include "editor/screen_links.h"
 #include "engine/memo_lines.h"
+#include "platform/current_dir.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/textwin.h"
@@ -89,13 +90,14 @@ void RestoreState(const Kept& k) {
 }
 
 // The number that follows "WRAP=": its digits up to the first other character.
-bool ExtractWrapWidth(std::string& s) {
-  std::size_t at = s.find(" WRAP=");
+bool ExtractWrapWidth(OptionText& s) {
+  std::size_t at = s.upper.find(" WRAP=");
   if (at == std::string::npos) return false;
   std::size_t end = at + 6;
-  while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
-  std::string digits = s.substr(at + 6, end - at - 6);
-  s.erase(at, end - at);
+  while (end < s.upper.size() && s.upper[end] >= '0' && s.upper[end] <= '9') ++end;
+  std::string digits = s.upper.substr(at + 6, end - at - 6);
+  s.upper.erase(at, end - at);
+  s.given.erase(at, end - at);
   unsigned value = 0;
   for (char c : digits) value = (value * 10 + static_cast<unsigned>(c - '0')) & 0xFFFF;
   value &= 0xFF;
@@ -141,9 +143,13 @@ bool AllocateFileLines() {
 bool OpenFileName(const std::string& rest) {
   std::string n = base::RTrim(base::LTrim(rest));
   if (n.find_first_of("?*") != std::string::npos) n = PickFileForEditor(n);
-  else if (!n.empty() && n.find('.') == std::string::npos) n = base::DefaultExt(n, DefaultExtension);
-  FileName = n.empty() ? kNoName : n;
+  else n = WithDefaultExtension(n);
+  FileName = n.empty() ? kNoName : FullPathOf(n);
+  DocumentCut = false;
   if (platform::FileExists(FileName)) {
+    // The file as it is named on disk: the exact name first, else one that
+    // differs only in case.
+    FileName = platform::ResolvePath(FileName);
     LoadDocument();
   } else if (FileName.find("NONAME.TXT") != std::string::npos) {
     int handle = -1;
@@ -183,10 +189,19 @@ bool OpenDocument(const std::string& rest) {
 
 }  // namespace
 
-bool ExtractOption(std::string& s, const std::string& keyword) {
-  std::size_t at = s.find(" " + keyword);
+OptionText MakeOptionText(const std::string& options) {
+  OptionText t;
+  t.given = " " + base::RTrim(base::LTrim(options));
+  // Letter for letter, so that a keyword's place is the same in both.
+  t.upper = base::UpperStr437Copy(t.given);
+  return t;
+}
+
+bool ExtractOption(OptionText& s, const std::string& keyword) {
+  std::size_t at = s.upper.find(" " + keyword);
   if (at == std::string::npos) return false;
-  s.erase(at, keyword.size() + 1);
+  s.upper.erase(at, keyword.size() + 1);
+  s.given.erase(at, keyword.size() + 1);
   return true;
 }
 
@@ -194,10 +209,7 @@ void NameOf(std::string& name, std::string& display) {
   std::string trimmed = base::RTrim(name);
   std::size_t slash = trimmed.find_last_of("/\\:");
   std::string base = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-  if (slash == std::string::npos && !DefaultDirectory.empty()) {
-    name = DefaultDirectory + name;
-    if (name.size() > 79) name.resize(79);
-  }
+  if (slash == std::string::npos && !DefaultDirectory.empty()) name = DefaultDirectory + name;
   base::UpperStr437(base);
   if (base.size() > 12) base.resize(12);
   display = base + std::string(12 - base.size(), ' ');
@@ -205,6 +217,7 @@ void NameOf(std::string& name, std::string& display) {
 
 void EditInit() {
   ResetEditState();
+  DefaultDirectory = platform::CurrentDirectory();
   ResetSearch();
   InitKeyTables();
   bool colour = ColourDisplay();
@@ -278,8 +291,7 @@ void EditFile(const std::string& optionText) {
                 CurrentColors.Pair[7].Bg);
   ResizeMode = 0;
 
-  std::string s = optionText.substr(0, 79);
-  s = " " + base::UpperNationalCopy(base::RTrim(base::LTrim(s)));
+  OptionText s = MakeOptionText(optionText);
   Options = EditOptions{};
   Options.FullScreen = ExtractOption(s, "FULLSCREEN");
   Options.NoBackup = ExtractOption(s, "NOBACKUP");
@@ -312,9 +324,10 @@ void EditFile(const std::string& optionText) {
     // The note holds more lines than the editor: it is shown, never saved.
     Options.NoEdit = Options.NoCreate = true;
   }
+  DocumentCut = false;
   MinWindowWidth = Options.NoEdit ? 4 : 12;
   AutosaveCount = 0;
-  if (base::RTrim(base::LTrim(s)).empty()) FileName = kNoName;
+  if (base::RTrim(base::LTrim(s.given)).empty()) FileName = kNoName;
 
   CopyScreenAtEntry();
   KeepScreenState(kept);
@@ -325,7 +338,7 @@ void EditFile(const std::string& optionText) {
     return;
   }
   Modified = false;
-  if (OpenDocument(s)) {
+  if (OpenDocument(s.given)) {
     if (!FileMode && engine::LinesPassedOver) FullDocumentMessage();
     EditLoop();
   }

@@ -33,11 +33,18 @@ void SetMemoEditWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::u
 // Pair 1..10 of the memo colours; any other pair changes nothing.
 void SetMemoEditColor(std::uint8_t pair, std::uint8_t fg, std::uint8_t bg);
 
+// The option text of an edit, with a blank in front: the keywords are
+// looked for in its upper-case form, and what is left keeps its letters as
+// given (the file name). Nothing is cut.
+struct OptionText {
+  std::string upper, given;
+};
+OptionText MakeOptionText(const std::string& options);
 // Takes the first " " + keyword out of s; true when it was there.
-bool ExtractOption(std::string& s, const std::string& keyword);
+bool ExtractOption(OptionText& s, const std::string& keyword);
 
 // Name and extension of name, upper case, padded to 12; DefaultDirectory is
-// put in front of a name without directory.
+// put in front of a name without directory. The name is never cut.
 void NameOf(std::string& name, std::string& display);
 
 }  // namespace editor

@@ -38,10 +38,6 @@ std::string DirectoryOf(const std::string& name) {
 
 bool HasExtension(const std::string& name) { return BaseName(name).find('.') != std::string::npos; }
 
-std::string WithDefaultExtension(const std::string& name) {
-  if (name.empty() || HasExtension(name) || DefaultExtension.empty()) return name;
-  return name + "." + DefaultExtension;
-}
 
 bool Wildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
@@ -58,29 +54,104 @@ std::vector<std::string> LinesToWrite(std::uint8_t kind) {
     // every written line ends with.
     if (BlkEndCol == 255) out.pop_back();
   }
-  for (std::string& s : out) {
-    if (!s.empty() && s.back() == kSoftLineEnd) s.pop_back();
-    StripTrailingBlanks(s);
-  }
+  // Every byte is written as it was read or typed (a final 8Dh too): the
+  // editor puts no soft line end of its own into a file's lines.
+  for (std::string& s : out) StripTrailingBlanks(s);
   return out;
 }
 
-// Writes the lines to a new file beside name and renames it into place,
-// keeping the old file as its .BAK first when backup is set. False, with the
-// old file untouched, when anything fails.
-bool ReplaceFile(const std::string& name, const std::vector<std::string>& lines, bool backup) {
+std::string TextBytes(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& s : lines) {
+    bytes += s;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// bytes written over the whole of the existing file path, which keeps its
+// identity (its links, owner and mode).
+bool WriteOver(const std::string& path, const std::string& bytes) {
+  int h = -1;
+  if (platform::FileOpen(path, platform::OpenMode::Write, h) != 0) return false;
+  int code = platform::FileWrite(h, bytes.data(), bytes.size());
+  if (code == 0) code = platform::FileTruncate(h, static_cast<std::int64_t>(bytes.size()));
+  if (code == 0) code = platform::FileCommit(h);
+  int closed = platform::FileClose(h);
+  return code == 0 && closed == 0;
+}
+
+// A new file named name holding bytes, made beside it and renamed into
+// place once it is on disk.
+bool WriteNewCopy(const std::string& name, const std::string& bytes) {
   std::string temp;
   int h = -1;
   if (platform::CreateTempBeside(name, ".$$$", temp, h) != 0) return false;
-  int code = 0;
-  for (const std::string& s : lines) {
-    code = platform::WriteTextLine(h, s);
-    if (code != 0) break;
-  }
+  int code = platform::FileWrite(h, bytes.data(), bytes.size());
   if (code == 0) code = platform::FileCommit(h);
-  if (code == 0 && platform::FileExists(name)) {
+  int closed = platform::FileClose(h);
+  if (code != 0 || closed != 0 || platform::FileRenameExact(temp, name) != 0) {
+    platform::FileErase(temp);
+    return false;
+  }
+  return true;
+}
+
+// The save of a file that a new file cannot stand in for (other hard links,
+// an owner this program cannot give a new file): its old text is copied
+// first (to the .BAK, or to a work copy without backup), then the file is
+// written over; a failed write puts the old text back.
+bool SaveInPlace(const std::string& path, const std::string& bytes, bool backup) {
+  std::string old;
+  if (platform::ReadWholeFile(path, old) != 0) return false;
+  std::string bak = BackupName(path);
+  bool keepBak = backup && bak != path;
+  std::string copy = bak;
+  if (!keepBak) {
+    int h = -1;
+    if (platform::CreateTempBeside(path, ".$$$", copy, h) != 0) return false;
+    int code = platform::FileWrite(h, old.data(), old.size());
+    if (code == 0) code = platform::FileCommit(h);
+    if (platform::FileClose(h) != 0 || code != 0) {
+      platform::FileErase(copy);
+      return false;
+    }
+  } else if (!WriteNewCopy(bak, old)) {
+    return false;
+  }
+  if (!WriteOver(path, bytes)) {
+    // The work copy stays when even the old text cannot be put back.
+    if (WriteOver(path, old) && !keepBak) platform::FileErase(copy);
+    return false;
+  }
+  if (!keepBak) platform::FileErase(copy);
+  return true;
+}
+
+// Writes the lines to name. Where the file is named through symbolic links
+// its final target is written. A new file beside the target takes the
+// text; once it is complete and on disk, with the old file's mode and
+// owner, the old file is kept as .BAK (when backup is set) and the new one
+// renamed into its place, so that a failed save leaves the old file as it
+// was. A file with other hard links, or one whose owner a new file cannot
+// get, is written over in place instead (SaveInPlace). A file that may not
+// be written is refused: false, nothing changed.
+bool ReplaceFile(const std::string& name, const std::vector<std::string>& lines, bool backup) {
+  platform::SaveTarget target;
+  if (platform::FileSaveTarget(name, target) != 0) return false;
+  if (target.exists && !target.writable) return false;
+  const std::string bytes = TextBytes(lines);
+  if (target.exists && target.links > 1) return SaveInPlace(target.path, bytes, backup);
+  std::string temp;
+  int h = -1;
+  if (platform::CreateTempBeside(target.path, ".$$$", temp, h) != 0) return false;
+  int code = platform::FileWrite(h, bytes.data(), bytes.size());
+  if (code == 0) code = platform::FileCommit(h);
+  bool sameOwner = true;
+  if (code == 0 && target.exists) {
     int old = -1;
-    if (platform::FileOpen(name, platform::OpenMode::Read, old) == 0) {
+    if (platform::FileOpen(target.path, platform::OpenMode::Read, old) == 0) {
+      sameOwner = platform::FileCopyOwner(old, h) == 0;
       platform::FileCopyPermissions(old, h);
       platform::FileClose(old);
     }
@@ -90,26 +161,41 @@ bool ReplaceFile(const std::string& name, const std::vector<std::string>& lines,
     platform::FileErase(temp);
     return false;
   }
-  std::string target = platform::ResolvePath(name);
+  if (!sameOwner) {
+    platform::FileErase(temp);
+    return SaveInPlace(target.path, bytes, backup);
+  }
+  const std::string& path = target.path;
   bool backedUp = false;
   std::string bak;
-  if (backup && platform::FileExists(target)) {
-    bak = BackupName(target);
-    if (bak != target) {
-      platform::FileErase(bak);
-      backedUp = platform::FileRename(target, bak) == 0;
-    }
+  // Exact names only: a file whose name differs in case alone (Notes.txt
+  // beside notes.txt, and its Notes.BAK) is another file.
+  if (backup && target.exists) {
+    bak = BackupName(path);
+    if (bak != path) backedUp = platform::FileRenameExact(path, bak) == 0;
   }
-  if (platform::FileRename(temp, target) != 0) {
-    if (backedUp) platform::FileRename(bak, target);
+  if (platform::FileRenameExact(temp, path) != 0) {
+    if (backedUp) platform::FileRenameExact(bak, path);
     platform::FileErase(temp);
     return false;
   }
-  platform::FileCommitDirectory(target);
+  platform::FileCommitDirectory(path);
   return true;
 }
 
 }  // namespace
+
+std::string WithDefaultExtension(const std::string& name) {
+  if (name.empty() || HasExtension(name) || DefaultExtension.empty()) return name;
+  return name + "." + DefaultExtension;
+}
+
+std::string FullPathOf(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return name;
+  std::string dir = platform::CurrentDirectory();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir + name;
+}
 
 std::string BackupName(const std::string& name) {
   std::string dir = DirectoryOf(name), base = BaseName(name);
@@ -118,83 +204,151 @@ std::string BackupName(const std::string& name) {
   return dir + base + ".BAK";
 }
 
-void ReadTextFile(const std::string& name) {
+namespace {
+
+// A file's lines as read for the document or a block.
+struct FileLines {
+  std::vector<std::string> lines;  // without trailing blanks, at most 255 characters each
+  bool more = false;               // the file has lines past the ones taken
+  bool longLine = false;           // a line was longer than 255 characters
+  bool failed = false;             // a read error ended the reading
+};
+
+// Reads up to limit lines of the open reader.
+void ReadLines(platform::TextLineReader& r, std::size_t limit, FileLines& out) {
+  std::string line;
+  for (;;) {
+    // Lines are taken longer than a line holds, so that a cut is known.
+    int code = platform::ReadTextLine(r, line, 1u << 16);
+    if (code == platform::kDosReadPastEnd) return;
+    if (code != 0) {
+      out.failed = true;
+      return;
+    }
+    if (out.lines.size() >= limit) {
+      out.more = true;
+      return;
+    }
+    StripTrailingBlanks(line);
+    if (line.size() > engine::kMaxLineLength) {
+      out.longLine = true;
+      line.resize(engine::kMaxLineLength);
+    }
+    out.lines.push_back(line);
+  }
+}
+
+constexpr char kOpenedReadOnly[] = ";The file is opened read-only.";
+
+// Reads name in at the cursor as a new block; a document load (asDocument)
+// takes what it can and notes a file not read whole. False when nothing
+// was read in.
+bool ReadFileIn(const std::string& name, bool asDocument) {
   platform::TextLineReader r;
   if (platform::OpenTextLines(name, r) != 0) {
     ReadError();
-    return;
+    if (asDocument) DocumentCut = true;
+    return false;
   }
-  std::string line;
-  int code = platform::ReadTextLine(r, line);
-  if (code != 0) {
-    platform::CloseTextLines(r);
-    if (code != platform::kDosReadPastEnd) ReadError();
-    return;
+  FileLines got;
+  const std::size_t room = engine::MaxLines > engine::LineCount ? engine::MaxLines - engine::LineCount + 1u : 1u;
+  ReadLines(r, room, got);
+  platform::CloseTextLines(r);
+  if (got.lines.empty()) {
+    if (got.failed) ReadError();
+    if (asDocument) DocumentCut = got.failed;
+    return false;
   }
-  ShowOnStatusRow("Reading  " + name, 2);
-  ClearBlock();
-  engine::LinesOutOfMemory = false;
   std::string s = LineText(CurLine);
   std::string head = s.substr(0, std::min<std::size_t>(CurCol - 1u, s.size()));
   head.append(CurCol - 1u - head.size(), ' ');
   std::string tail = CurCol - 1u < s.size() ? s.substr(CurCol - 1u) : std::string();
-  const std::uint16_t startLine = CurLine;
-  const std::uint8_t startCol = static_cast<std::uint8_t>(std::min<std::uint16_t>(CurCol, 255));
-  std::string firstLine = head + line;
-  StripTrailingBlanks(firstLine);
-  PutLine(CurLine, firstLine);
-  bool complete = false, failed = false;
-  while (!engine::LinesOutOfMemory && engine::LineCount < engine::MaxLines) {
-    code = platform::ReadTextLine(r, line);
-    if (code == platform::kDosReadPastEnd) {
-      complete = true;
-      break;
+  if (!asDocument) {
+    // A block never cuts a line: the file's own lines, and the lines it
+    // forms with the text before and after the cursor, must fit.
+    std::string first = head + got.lines.front();
+    if (got.lines.size() == 1) first += tail;
+    StripTrailingBlanks(first);
+    // Without room for a line of its own the tail goes onto the last line.
+    std::string last = got.lines.back() + tail;
+    StripTrailingBlanks(last);
+    const bool tailOnLast = got.lines.size() > 1 && !tail.empty() && got.lines.size() >= room;
+    const bool firstTooLong = first.size() > kMaxEditCol && first.size() > got.lines.front().size();
+    if (got.longLine || firstTooLong || (tailOnLast && last.size() > kMaxEditCol)) {
+      EditMessage(kLineTooLong + PressAnyKeyText, "");
+      return false;
     }
-    if (code != 0) {
-      failed = true;
-      break;
+  }
+  {
+    StatusRowNotice reading("Reading  " + name, 2);
+    ClearBlock();
+    engine::LinesOutOfMemory = false;
+    const std::uint16_t startLine = CurLine;
+    const std::uint8_t startCol = static_cast<std::uint8_t>(std::min<std::uint16_t>(CurCol, 255));
+    std::string firstLine = head + got.lines.front();
+    StripTrailingBlanks(firstLine);
+    PutLine(CurLine, firstLine);
+    std::size_t taken = 1;
+    while (taken < got.lines.size() && !engine::LinesOutOfMemory) {
+      if (!OpenLineAt(static_cast<std::uint16_t>(CurLine + 1))) break;
+      ++CurLine;
+      PutLine(CurLine, got.lines[taken]);
+      ++taken;
     }
-    if (!OpenLineAt(static_cast<std::uint16_t>(CurLine + 1))) break;
-    ++CurLine;
-    StripTrailingBlanks(line);
-    PutLine(CurLine, line);
-  }
-  if (!complete && !failed && !engine::LinesOutOfMemory)
-    complete = platform::ReadTextLine(r, line) == platform::kDosReadPastEnd;
-  if (failed) {
-    ReadError();
-  } else if (!complete) {
-    if (engine::LinesOutOfMemory) EditMessage("Insufficient memory to read file. " + PressAnyKeyText, "");
-    else EditMessage("Maximum of " + std::to_string(engine::MaxLines) + " lines allowed;Entire file not loaded.;Press any key...CENTERTEXT", "");
-  }
-  platform::CloseTextLines(r);
-  std::string last = LineText(CurLine);
-  BlkStartLine = startLine;
-  BlkStartCol = startCol;
-  BlkEndLine = CurLine;
-  BlkEndCol = static_cast<std::uint8_t>(std::min<std::size_t>(last.size() + 1, 255));
-  BlkEndsInLine = true;
-  BlockFragments();
-  // The text that stood after the cursor goes back after what was read.
-  if (CurLine == startLine || (!tail.empty() && !OpenLineAt(static_cast<std::uint16_t>(CurLine + 1)))) {
-    PutLine(CurLine, last + tail);
-  } else if (!tail.empty()) {
-    PutLine(static_cast<std::uint16_t>(CurLine + 1), tail);
+    const bool outOfMemory = engine::LinesOutOfMemory;
+    const bool whole = taken == got.lines.size() && !got.more && !got.longLine && !got.failed && !outOfMemory;
+    const std::string readOnly = asDocument ? kOpenedReadOnly : "";
+    if (got.failed) {
+      ReadError();
+    } else if (outOfMemory) {
+      EditMessage("Insufficient memory to read file. " + readOnly + PressAnyKeyText, "");
+    } else if (taken < got.lines.size() || got.more) {
+      EditMessage("Maximum of " + std::to_string(engine::MaxLines) + " lines allowed;Entire file not loaded." +
+                      readOnly + ";Press any key...CENTERTEXT",
+                  "");
+    } else if (got.longLine) {
+      EditMessage("Lines longer than " + std::to_string(engine::kMaxLineLength) +
+                      " characters are cut;Entire file not loaded." + readOnly + PressAnyKeyText,
+                  "");
+    }
+    if (asDocument) DocumentCut = !whole;
+    std::string last = LineText(CurLine);
+    BlkStartLine = startLine;
+    BlkStartCol = startCol;
+    BlkEndLine = CurLine;
+    BlkEndCol = static_cast<std::uint8_t>(std::min<std::size_t>(last.size() + 1, 255));
+    BlkEndsInLine = true;
+    // The text that stood after the cursor goes back after what was read.
+    if (!outOfMemory) {
+      if (CurLine == startLine) {
+        PutLine(CurLine, last + tail);
+      } else if (!tail.empty()) {
+        if (OpenLineAt(static_cast<std::uint16_t>(CurLine + 1))) PutLine(static_cast<std::uint16_t>(CurLine + 1), tail);
+        else PutLine(CurLine, last + tail);
+      }
+    }
+    BlockFragments();
+    CurLine = startLine;
+    if (CursorRow > CurLine) CursorRow = CurLine;
   }
   DrawStatusLine();
   Modified = true;
   ChangedByLastKey = true;
-  CurLine = startLine;
-  if (CursorRow > CurLine) CursorRow = CurLine;
   while (engine::LineCount > 1 && EmptySlot(engine::LineCount)) --engine::LineCount;
+  return true;
 }
+
+}  // namespace
+
+void ReadTextFile(const std::string& name) { ReadFileIn(name, false); }
 
 bool LoadDocument() {
   engine::LinesAllocated = true;
   engine::FreeMemoLines(false);
   CurLine = 1;
   engine::LineCount = 1;
-  ReadTextFile(FileName);
+  DocumentCut = false;
+  ReadFileIn(FileName, true);
   Modified = ChangedByLastKey = false;
   ClearBlock();
   ColumnReset();
@@ -256,6 +410,8 @@ bool WriteDocument(std::uint8_t kind) {
   if (!FileMode) return true;
   if (kind == 2 && !Modified) return true;
   if (kind == 0 && !BlockOn) return true;
+  // A document that is not its whole file is never written back.
+  if (kind != 0 && DocumentCut) return true;
   std::string name;
   if (kind == 0) AskFileName(name, "", 0);
   else if (kind == 2 && FileName != kNoName && DisplayName != kNoName) name = base::RTrim(FileName);
@@ -278,9 +434,12 @@ bool WriteDocument(std::uint8_t kind) {
     DrawStatusLine();
     return false;
   }
-  ShowOnStatusRow("Writing " + base::UpperStr437Copy(name), 2);
   bool backup = kind != 0 && !Options.NoBackup;
-  bool ok = ReplaceFile(name, lines, backup);
+  bool ok = false;
+  {
+    StatusRowNotice writing("Writing " + base::UpperStr437Copy(name), 2);
+    ok = ReplaceFile(name, lines, backup);
+  }
   if (ok && kind != 0) {
     Modified = ChangedByLastKey = false;
     FileName = name;
@@ -339,7 +498,10 @@ void LoadFileDialog(bool readBlock) {
       } else {
         platform::FileClose(h);
         platform::FileErase(candidate);
-        if (!Options.NoEdit) DeleteAllText(false);
+        if (!Options.NoEdit) {
+          DeleteAllText(false);
+          DocumentCut = false;
+        }
         FileName = candidate;
         NameOf(FileName, DisplayName);
         Modified = false;

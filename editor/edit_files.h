@@ -41,6 +41,11 @@ void AskDefaultExtension();
 
 // The name with the extension BAK.
 std::string BackupName(const std::string& name);
+// The name with DefaultExtension when its last part has no extension.
+std::string WithDefaultExtension(const std::string& name);
+// The name with the current directory in front when it has no directory
+// from the root.
+std::string FullPathOf(const std::string& name);
 
 // The current directory at the start of the edit, put back at its end.
 void KeepCurrentDirectory();

@@ -55,14 +55,17 @@ void ExitSaving() {
     SaveAndExit();
     return;
   }
-  if (engine::EditResult != 2) {
-    if (!Modified || SaveDocument()) {
-      Modified = false;
-      engine::EditResult = 0;
-    } else {
+  // A changed document is saved whatever it held before (an emptied one
+  // too); one without changes leaves as it is.
+  if (Modified) {
+    if (!SaveDocument()) {
       if (!SaveCancelled) ShowWriteError();
       return;
     }
+    Modified = false;
+    engine::EditResult = 0;
+  } else if (engine::EditResult != 2) {
+    engine::EditResult = 0;
   }
   QuitEdit = true;
 }
@@ -210,7 +213,7 @@ void TranslateKey() {
 }
 
 void HANDLEFUNC() {
-  const bool readOnly = Options.NoEdit;
+  const bool readOnly = ReadOnlyEdit();
   switch (EditCommand) {
     case 1: if (!readOnly) DeleteLeft(); break;
     // Blocks, find and replace, the file commands, printing and help are
@@ -304,7 +307,7 @@ void EditLoop() {
     std::uint8_t ch = 0;
     EditKeyRead(isCommand, ch);
     if (isCommand) TranslateKey();
-    else if (!Options.NoEdit) TypeChar(ch);
+    else if (!ReadOnlyEdit()) TypeChar(ch);
     UpdateStatusNumbers();
     if (Options.AutoSave && ChangedByLastKey) {
       ++AutosaveCount;

@@ -187,6 +187,16 @@ void ShowOnStatusRow(const std::string& text, int pair) {
   platform::SetCursorPos(w.InnerX1 + static_cast<int>(std::min<std::size_t>(shown.size(), TextWidth - 1u)), w.InnerY1 - 1);
 }
 
+StatusRowNotice::StatusRowNotice(const std::string& text, int pair)
+    : row_(CurrentWindow.InnerY1 - 1), from_(CurrentWindow.InnerX1) {
+  for (int x = from_; x < from_ + TextWidth; ++x) cells_.push_back(platform::GetCell(x, row_));
+  ShowOnStatusRow(text, pair);
+}
+
+StatusRowNotice::~StatusRowNotice() {
+  for (std::size_t i = 0; i < cells_.size(); ++i) platform::PutCell(from_ + static_cast<int>(i), row_, cells_[i]);
+}
+
 std::uint8_t EditMessage(const std::string& text, const std::string& keys) {
   return ShowEditMessage(text, keys);
 }

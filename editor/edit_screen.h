@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace editor {
 
@@ -38,6 +39,20 @@ void EditPrompt(const std::string& prompt, std::string& answer);
 // Text on the status row in pair `pair`, the rest of the row cleared; the
 // cursor is left after the text.
 void ShowOnStatusRow(const std::string& text, int pair);
+// A notice on the status row ("Reading  ...", "Writing ..."): what the row
+// held is kept when it starts and put back when it ends, so that the frame
+// under NOSTATUS is whole again.
+class StatusRowNotice {
+ public:
+  StatusRowNotice(const std::string& text, int pair);
+  ~StatusRowNotice();
+  StatusRowNotice(const StatusRowNotice&) = delete;
+  StatusRowNotice& operator=(const StatusRowNotice&) = delete;
+
+ private:
+  int row_, from_;
+  std::vector<std::uint16_t> cells_;  // the row's cells as they were
+};
 // A message box in the editor's colours; returns the key (upper-cased).
 std::uint8_t EditMessage(const std::string& text, const std::string& keys);
 // The text ";Press any key... CENTERTEXT" that most messages end with.

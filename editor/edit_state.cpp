@@ -43,6 +43,9 @@ std::string FileName = kNoName;
 std::string DisplayName = kNoName;
 std::uint8_t ResizeMode = 0;
 bool ScreenCopied = false;
+bool DocumentCut = false;
+
+bool ReadOnlyEdit() { return Options.NoEdit || DocumentCut; }
 
 std::uint16_t BlkStartLine = 0, BlkEndLine = 0;
 std::uint8_t BlkStartCol = 0, BlkEndCol = 0;
@@ -73,6 +76,9 @@ void BlockFragments() {
     return;
   }
   if (BlkStartLine == 0 || BlkEndLine == 0 || BlkEndLine < BlkStartLine) return;
+  // Marks past the document's end make no block (an edit in progress may
+  // leave them there until the lines have moved).
+  if (BlkEndLine > engine::LineCount) return;
   if (BlkStartLine == BlkEndLine && BlkStartCol >= BlkEndCol) return;
   if (BlkStartCol < 1) return;
   BlockOn = true;
@@ -97,18 +103,27 @@ bool AnyMark() { return BlkStartLine != 0 || BlkEndLine != 0; }
 
 }  // namespace
 
-void MarksForInsert(std::uint16_t col, std::uint16_t count) {
+void MarksForInsertAt(std::uint16_t line, std::uint16_t col, std::uint16_t count) {
   if (!AnyMark() || count == 0) return;
-  if (BlkStartLine == CurLine && col < BlkStartCol) BlkStartCol = ClampCol(BlkStartCol + count);
-  if (BlkEndLine == CurLine && BlkEndCol != 255 && col <= BlkEndCol) BlkEndCol = ClampCol(BlkEndCol + count);
+  if (BlkStartLine == line && col < BlkStartCol) BlkStartCol = ClampCol(BlkStartCol + count);
+  if (BlkEndLine == line && BlkEndCol != 255 && col <= BlkEndCol) BlkEndCol = ClampCol(BlkEndCol + count);
   BlockFragments();
 }
 
-void MarksForDeleteChar(std::uint16_t col) {
+void MarksForInsert(std::uint16_t col, std::uint16_t count) { MarksForInsertAt(CurLine, col, count); }
+
+void MarksForIndentAt(std::uint16_t line, std::uint16_t col, std::uint16_t count) {
+  if (!AnyMark() || count == 0) return;
+  if (BlkStartLine == line && col <= BlkStartCol) BlkStartCol = ClampCol(BlkStartCol + count);
+  if (BlkEndLine == line && BlkEndCol != 255 && col < BlkEndCol) BlkEndCol = ClampCol(BlkEndCol + count);
+  BlockFragments();
+}
+
+void MarksForDeleteCharAt(std::uint16_t line, std::uint16_t col) {
   if (!AnyMark()) return;
-  bool oneLine = BlkStartLine == BlkEndLine && BlkStartLine == CurLine;
-  if (BlkStartLine == CurLine && col < BlkStartCol) --BlkStartCol;
-  if (BlkEndLine == CurLine && BlkEndCol != 255 && col < BlkEndCol) --BlkEndCol;
+  bool oneLine = BlkStartLine == BlkEndLine && BlkStartLine == line;
+  if (BlkStartLine == line && col < BlkStartCol) --BlkStartCol;
+  if (BlkEndLine == line && BlkEndCol != 255 && col < BlkEndCol) --BlkEndCol;
   if (oneLine && BlkStartCol >= BlkEndCol) {
     ClearBlock();
     return;
@@ -116,18 +131,20 @@ void MarksForDeleteChar(std::uint16_t col) {
   BlockFragments();
 }
 
-void MarksForSplit(std::uint16_t col) {
+void MarksForDeleteChar(std::uint16_t col) { MarksForDeleteCharAt(CurLine, col); }
+
+void MarksForSplitAt(std::uint16_t line, std::uint16_t col) {
   if (!AnyMark()) return;
   // A begin mark on or after the split column goes down with the text it
   // stands on; an end mark after it too (one at the split column ends the
   // upper line), and an end with the line break follows the break.
-  auto move = [col](std::uint16_t& line, std::uint8_t& mark, bool isEnd) {
-    if (line > CurLine) {
-      ++line;
-    } else if (line == CurLine) {
-      if (isEnd && mark == 255) ++line;
+  auto move = [line, col](std::uint16_t& markLine, std::uint8_t& mark, bool isEnd) {
+    if (markLine > line) {
+      ++markLine;
+    } else if (markLine == line) {
+      if (isEnd && mark == 255) ++markLine;
       else if (isEnd ? mark > col : mark >= col) {
-        ++line;
+        ++markLine;
         mark = ClampCol(mark - (col - 1));
       }
     }
@@ -137,17 +154,30 @@ void MarksForSplit(std::uint16_t col) {
   BlockFragments();
 }
 
-void MarksForJoin(std::uint16_t col) {
+void MarksForSplit(std::uint16_t col) { MarksForSplitAt(CurLine, col); }
+
+void MarksForOpenLine(std::uint16_t n) {
   if (!AnyMark()) return;
-  const std::uint16_t next = static_cast<std::uint16_t>(CurLine + 1);
+  if (BlkStartLine >= n) ++BlkStartLine;
+  if (BlkEndLine >= n) ++BlkEndLine;
+  BlockFragments();
+}
+
+void MarksForJoinAt(std::uint16_t line, std::uint16_t col) {
+  if (!AnyMark()) return;
+  const std::uint16_t next = static_cast<std::uint16_t>(line + 1);
   const std::size_t nextLength = LineText(next).size();
-  if (BlkEndLine == CurLine && BlkEndCol == 255) BlkEndCol = ClampCol(col);
+  // Marks right of the join column stood past the line's text: the joined
+  // text begins there now.
+  if (BlkStartLine == line && BlkStartCol > col) BlkStartCol = ClampCol(col);
+  if (BlkEndLine == line && BlkEndCol != 255 && BlkEndCol > col) BlkEndCol = ClampCol(col);
+  if (BlkEndLine == line && BlkEndCol == 255) BlkEndCol = ClampCol(col);
   if (BlkStartLine == next) {
-    BlkStartLine = CurLine;
+    BlkStartLine = line;
     BlkStartCol = ClampCol(BlkStartCol + col - 1);
   }
   if (BlkEndLine == next) {
-    BlkEndLine = CurLine;
+    BlkEndLine = line;
     if (BlkEndCol == 255) BlkEndCol = ClampCol(static_cast<int>(nextLength) + col);
     else BlkEndCol = ClampCol(BlkEndCol + col - 1);
   }
@@ -155,6 +185,8 @@ void MarksForJoin(std::uint16_t col) {
   if (BlkEndLine > next) --BlkEndLine;
   BlockFragments();
 }
+
+void MarksForJoin(std::uint16_t col) { MarksForJoinAt(CurLine, col); }
 
 void MarksForLineDelete() {
   if (BlockOn && BlkStartLine == CurLine && BlkEndLine == CurLine) {
@@ -269,6 +301,7 @@ void ResetEditState() {
   DisplayName = kNoName;
   ResizeMode = 0;
   ScreenCopied = false;
+  DocumentCut = false;
   ClearBlock();
 }
 

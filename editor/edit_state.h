@@ -87,6 +87,12 @@ extern std::string FileName;     // "NONAME.TXT  " when none, "." for a memo
 extern std::string DisplayName;  // name and extension, upper case, 12 wide
 extern std::uint8_t ResizeMode;  // 0 none, 1 grow, 2 shrink, 3 move
 extern bool ScreenCopied;        // the screen was copied at entry
+// The document is not the whole file it came from (more lines than the
+// editor holds, a line longer than a line holds, a read that failed): it is
+// shown read-only and never written back.
+extern bool DocumentCut;
+// Editing is refused: NOEDIT (or PLAIN), or a document that was not read whole.
+bool ReadOnlyEdit();
 
 // The block: from column BlkStartCol of BlkStartLine up to, not including,
 // column BlkEndCol of BlkEndLine (255: the whole last line with its break);
@@ -108,12 +114,23 @@ void ClearBlock();
 void BlockFragments();
 // The cursor line is split at column col (Enter in insert mode).
 void MarksForSplit(std::uint16_t col);
+void MarksForSplitAt(std::uint16_t line, std::uint16_t col);
 // count characters were inserted at column col of the cursor line.
 void MarksForInsert(std::uint16_t col, std::uint16_t count);
+void MarksForInsertAt(std::uint16_t line, std::uint16_t col, std::uint16_t count);
+// count blanks of an indent were inserted at column col of line: a begin
+// mark at or after col and an end mark after it move right.
+void MarksForIndentAt(std::uint16_t line, std::uint16_t col, std::uint16_t count);
 // The character at column col of the cursor line was deleted.
 void MarksForDeleteChar(std::uint16_t col);
-// The next line is joined to the cursor line at column col.
+void MarksForDeleteCharAt(std::uint16_t line, std::uint16_t col);
+// The next line is joined to the cursor line at column col; marks on the
+// cursor line right of col (past its text) go to col, where the joined text
+// begins.
 void MarksForJoin(std::uint16_t col);
+void MarksForJoinAt(std::uint16_t line, std::uint16_t col);
+// An empty line was opened at line n: marks on it and after it move down.
+void MarksForOpenLine(std::uint16_t n);
 // The cursor line is deleted (the lines after it move up).
 void MarksForLineDelete();
 // Line lies within the block's lines.

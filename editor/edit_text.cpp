@@ -150,9 +150,9 @@ void LineEnd() {
   std::uint16_t oldScroll = HScroll;
   ColumnReset();
   std::string s = LineText(CurLine);
-  std::size_t soft = s.find(kSoftLineEnd);
+  // Only a final 8Dh is a soft line end; one inside the line is a character.
   std::size_t target;
-  if (soft != std::string::npos) target = engine::WordWrapOn ? soft + 1 : 1;
+  if (EndsSoft(s)) target = engine::WordWrapOn ? s.size() : 1;
   else target = std::min<std::size_t>(s.size() + 1, kMaxEditCol);
   while (CurCol < target) CursorRight(false);
   if (HScroll != oldScroll || HScroll != 1) RedrawText();
@@ -314,18 +314,27 @@ void NewLine() {
     DownToColumnOne();
     return;
   }
-  std::uint16_t col = CurCol;
-  MarksForSplit(col);
+  if (engine::LineCount >= engine::MaxLines) {
+    // A full document keeps its text and marks; the cursor goes on down.
+    FullDocumentMessage();
+    DownToColumnOne();
+    return;
+  }
+  const std::uint16_t col = CurCol;
+  const std::uint16_t upper = CurLine;
   MarkChanged();
+  OpenLineAt(static_cast<std::uint16_t>(upper + 1));
   ++CurLine;
   if (CursorRow < TextHeight) ++CursorRow;
-  if (!OpenLineAt(CurLine)) FullDocumentMessage();
   if (engine::LineCount >= engine::MaxLines) {
+    // The line that filled the document stays empty: the line above is not
+    // split.
+    MarksForOpenLine(CurLine);
     ColumnReset();
     RedrawText();
     return;
   }
-  std::uint16_t upper = static_cast<std::uint16_t>(CurLine - 1);
+  MarksForSplitAt(upper, col);
   std::string above = LineText(upper);
   if (col - 1u < above.size()) {
     std::string tail = above.substr(col - 1u);
@@ -519,11 +528,15 @@ void DownToEnd() {
 enum class Step { Next, Stop };
 
 // Joins the lines that follow onto the cursor line while it is not longer
-// than width. Each join appends the next line's text after one blank.
+// than width. Each join appends the next line's text after one blank; the
+// marks move with the text as a join and character deletes move them.
 void JoinFollowing(std::size_t width) {
   std::string s = LineText(CurLine);
   for (;;) {
-    if (EndsSoft(s)) s.pop_back();
+    if (EndsSoft(s)) {
+      s.pop_back();
+      MarksForDeleteCharAt(CurLine, static_cast<std::uint16_t>(s.size() + 1));
+    }
     StripTrailingBlanks(s);
     if (s != LineText(CurLine)) PutLine(CurLine, s);
     if (s.size() > width) return;
@@ -532,16 +545,21 @@ void JoinFollowing(std::size_t width) {
     std::size_t lead = next.find_first_not_of(' ');
     std::string rest = lead == std::string::npos ? std::string() : next.substr(lead);
     if (rest.empty() || s.size() + 1 + rest.size() > kMaxEditCol) return;
+    const auto at = static_cast<std::uint16_t>(s.size() + 2);
+    MarksForJoinAt(CurLine, at);
+    for (std::size_t i = 0; i < lead; ++i) MarksForDeleteCharAt(CurLine, at);
     s += ' ';
     s += rest;
     PutLine(CurLine, s);
     RemoveLineAt(static_cast<std::uint16_t>(CurLine + 1));
+    BlockFragments();
     MarkChanged();
   }
 }
 
 // Breaks the cursor line after the last word that ends at or before width;
-// the moved part goes to a new line under the indent of the line.
+// the moved part goes to a new line under the indent of the line, and the
+// marks go with it as a split, the indent and the deleted blank move them.
 Step BreakCursorLine(std::size_t width) {
   std::string s = LineText(CurLine);
   if (s.size() <= width) return Step::Next;
@@ -569,9 +587,14 @@ Step BreakCursorLine(std::size_t width) {
   std::size_t i = 1;
   while (i <= upper.size() && upper[i - 1] == ' ') ++i;
   std::string indent = (i < upper.size() && i > 1) ? std::string(i - 1, ' ') : std::string();
-  PutLine(CurLine, upper);
-  OpenLineAt(static_cast<std::uint16_t>(CurLine + 1));
-  PutLine(static_cast<std::uint16_t>(CurLine + 1), indent + moved);
+  const std::uint16_t line = CurLine, below = static_cast<std::uint16_t>(CurLine + 1);
+  OpenLineAt(below);
+  MarksForSplitAt(line, static_cast<std::uint16_t>(k));
+  MarksForIndentAt(below, 1, static_cast<std::uint16_t>(indent.size()));
+  MarksForDeleteCharAt(below, static_cast<std::uint16_t>(indent.size() + 1));
+  PutLine(line, upper);
+  PutLine(below, indent + moved);
+  BlockFragments();
   MarkChanged();
   return Step::Next;
 }
@@ -579,7 +602,7 @@ Step BreakCursorLine(std::size_t width) {
 }  // namespace
 
 void ReformatParagraph(std::uint8_t widthSetting) {
-  if (Options.NoEdit || !engine::WordWrapOn) return;
+  if (ReadOnlyEdit() || !engine::WordWrapOn) return;
   std::size_t width = widthSetting > 0 ? widthSetting : 1;
   if (IsParagraphEnd(CurLine)) {
     DownToColumnOne();

@@ -5,15 +5,14 @@
 #include "base/key_input.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
+#include "base/video_writes.h"
 #include "editor/edit_state.h"
+#include "editor/prompt_field.h"
 #include "platform/memory.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
 #include "screen/color_stack.h"
-#include "screen/form_settings.h"
-#include "screen/get_defs.h"
 #include "screen/message_box.h"
-#include "screen/read_gets.h"
 #include "screen/windows.h"
 
 namespace editor {
@@ -39,25 +38,13 @@ void ReadEditPrompt(const std::string& prompt, std::string& answer) {
   int winX1 = platform::WindowLeft(), winY1 = platform::WindowTop();
   int winX2 = platform::WindowRight(), winY2 = platform::WindowBottom();
   platform::Window(1, 1, platform::kScreenCols, screen::ScreenRows());
-  screen::PushColors();
   const ColorPair& field = CurrentColors.Pair[5];
-  screen::SetColors(field.Fg, field.Bg, field.Fg, field.Bg);
-  screen::SetInputColor(field.Fg, field.Bg);
-  bool escape = screen::EscapeOn;
-  screen::EscapeOn = true;
-  bool ownLevel = screen::GetCount() > 0;
-  if (ownLevel) screen::PushGetLevel();
   std::string value = answer;
   int width = std::max<int>(1, 59 - static_cast<int>(prompt.size()));
-  screen::SayGet(static_cast<int>(prompt.size()) + 12, screen::LastBoxRow + 1, "", screen::GetVar(value, 255),
-                 screen::GetText, static_cast<std::uint8_t>(width), 0);
-  screen::ClearOnFirstKey();
-  screen::ReadGets();
-  if (ownLevel) screen::PopGetLevel();
-  screen::PopColors();
+  bool taken = EditPromptField(static_cast<int>(prompt.size()) + 12, screen::LastBoxRow + 1, width,
+                               base::MakeAttr(field.Fg, field.Bg), value);
   platform::Window(winX1, winY1, winX2, winY2);
-  screen::EscapeOn = escape;
-  answer = screen::ReadResult <= 0 ? base::RTrim(value) : std::string();
+  answer = taken ? base::RTrim(value) : std::string();
   screen::CloseMsgBox();
 }
 

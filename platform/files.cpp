@@ -535,6 +535,46 @@ int FileCopyPermissions(int from, int to) {
   return 0;
 }
 
+int FileCopyOwner(int from, int to) {
+  struct stat src {}, dst {};
+  if (::fstat(from, &src) != 0 || ::fstat(to, &dst) != 0) return DosErrorFromErrno(errno);
+  if (src.st_uid == dst.st_uid && src.st_gid == dst.st_gid) return 0;
+  if (::fchown(to, src.st_uid, src.st_gid) != 0) return kDosAccessDenied;
+  return 0;
+}
+
+int FileSaveTarget(const std::string& name, SaveTarget& target) {
+  target = SaveTarget{};
+  std::string path = ResolvePath(name);
+  // A chain of links is followed to its end; a loop is refused.
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hops >= 40) return kDosPathNotFound;
+    std::string link(4096, '\0');
+    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return DosErrorFromErrno(errno);
+    link.resize(static_cast<std::size_t>(n));
+    std::string dir, base;
+    SplitPath(path, dir, base);
+    path = !link.empty() && link[0] == '/' ? link : dir + link;
+  }
+  target.path = path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  target.exists = true;
+  target.links = static_cast<std::uint64_t>(st.st_nlink);
+  // A device or a pipe is not replaced by a file.
+  if (!S_ISREG(st.st_mode)) return 0;
+  int fd;
+  do fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd >= 0) ::close(fd);
+  target.writable = fd >= 0 && !IsReadOnly(path);
+  return 0;
+}
+
 int FileErase(const std::string& name) {
   std::string path = ResolvePath(name);
   if (IsDirectory(path)) return kDosAccessDenied;
@@ -551,6 +591,15 @@ int FileRename(const std::string& from, const std::string& to) {
   // A change of case only: the new spelling, not the old file's.
   if (::stat(src.c_str(), &a) == 0 && ::stat(dst.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
     dst = Slashes(to);
+  if (::rename(src.c_str(), dst.c_str()) != 0) return OpenError(errno, dst);
+  return 0;
+}
+
+int FileRenameExact(const std::string& from, const std::string& to) {
+  FileChangeProbe();
+  std::string src = ResolvePath(from);
+  if (!Exists(src)) return OpenError(ENOENT, src);
+  std::string dst = Slashes(to);
   if (::rename(src.c_str(), dst.c_str()) != 0) return OpenError(errno, dst);
   return 0;
 }

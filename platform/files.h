@@ -72,8 +72,28 @@ int FileLockExclusive(int handle);
 int FileCommitDirectory(const std::string& path);
 // Gives the file of handle `to` the permission bits of the file of `from`.
 int FileCopyPermissions(int from, int to);
+// Gives the file of handle `to` the owner and group of the file of `from`:
+// 0, or 5 when the system does not allow it (another user's file).
+int FileCopyOwner(int from, int to);
+
+// Where a save of name must write so that every name of the file sees the
+// new text: the file a chain of symbolic links ends at (name itself, found
+// as ResolvePath finds it, when it is no link); whether it exists, whether
+// it may be written (it opens for writing and is not read-only), and its
+// number of hard links. 0, or the DOS code (a link loop: 3).
+struct SaveTarget {
+  std::string path;
+  bool exists = false;
+  bool writable = false;
+  std::uint64_t links = 0;
+};
+int FileSaveTarget(const std::string& name, SaveTarget& target);
 int FileErase(const std::string& name);
 int FileRename(const std::string& from, const std::string& to);  // replaces 'to'
+// Renames the file from (found as ResolvePath finds it) to exactly the name
+// to, replacing a file of that very name only: a file whose name differs
+// from it in case alone is another file and stays.
+int FileRenameExact(const std::string& from, const std::string& to);
 bool FileExists(const std::string& name);
 bool IsReadOnly(const std::string& name);
 // Free bytes on the file system holding path (statvfs); -1 when unknown.

@@ -146,3 +146,71 @@ TEST(BlockLimits, ReadOnlyAndOverwriteLeaveTheBlockCommandsOut) {
 }
 
 }  // namespace
+
+// The marks stay on their text through the edits that join and break lines
+// (the reformat, ^O R) and through an Enter that finds the document full:
+// the block commands that follow act on the marked text and nothing else.
+struct MarksCase {
+  const char* name;
+  const char* options;
+  int maxLines;
+  std::vector<std::string> text;
+  std::string keys;
+  std::vector<std::string> want;
+  bool blockOn;
+  std::string firstFrag;  // of the block left marked
+};
+void PrintTo(const MarksCase& c, std::ostream* os) { *os << c.name; }
+
+class MarksTest : public ::testing::TestWithParam<MarksCase> {
+ protected:
+  void SetUp() override { StartEditor(); }
+  void TearDown() override {
+    engine::FreeMemoLines(true);
+    engine::MaxLines = 1024;
+  }
+};
+
+TEST_P(MarksTest, BlockCommandsActOnTheMarkedText) {
+  const MarksCase& c = GetParam();
+  engine::MaxLines = static_cast<std::uint16_t>(c.maxLines);
+  LoadMemo(c.text);
+  RunEdit(c.options, c.keys);
+  EXPECT_EQ(Lines(), c.want);
+  EXPECT_EQ(editor::BlockOn, c.blockOn);
+  if (c.blockOn) {
+    EXPECT_EQ(editor::BlkFirstFrag, c.firstFrag);
+  }
+}
+
+const std::string kTop = R"(\x11r)", kReformat = R"(\x02)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MarksTest,
+    ::testing::Values(
+        // "DELETE ME" is joined up and broken between its words, then
+        // deleted. (The keys that follow stop the reformat after its first
+        // line, as a key pressed during it does.)
+        MarksCase{"ReformatJoinsAndBreaksAndTheDeleteTakesTheMarkedWords", "WRAP=20", 1024,
+                  {"one two", "three DELETE ME four five"},
+                  Downs(1) + Rights(6) + kBegin + Rights(9) + kEndMark + kTop + kReformat + kDelete,
+                  {"one two three  four five"}, false, ""},
+        MarksCase{"ReformatJoinsAndTheCopyTakesTheMarkedWord", "WRAP=40", 1024, {"aa bb", "cc MARK dd", ""},
+                  Downs(1) + Rights(3) + kBegin + Rights(4) + kEndMark + kTop + kReformat + kTop + kEnd + kCopy,
+                  {"aa bb cc MARK ddMARK", ""}, true, "MARK"},
+        // The marks of the last line would point past a document of one line.
+        MarksCase{"ReformatOfTheWholeDocumentKeepsTheLastLinesMarks", "WRAP=40", 1024, {"a", "b", "c", "d", "e"},
+                  Downs(4) + kBegin + kEnd + kEndMark + kTop + kReformat + kDelete, {"a b c d"}, false, ""},
+        MarksCase{"ABeginPastTheLineEndStartsAtTheJoinedText", "WRAP=40", 1024, {"ab", "cd"},
+                  Rights(9) + kBegin + Downs(1) + kEnd + kEndMark + kTop + kReformat + kDelete, {"ab"}, false, ""},
+        MarksCase{"WrapWidthPromptReformatsWithTheMarks", "WRAP", 1024, {"aaaa bbbb cccc"},
+                  Rights(10) + kBegin + kEnd + kEndMark + kTop + R"(\x0fr10\r)", {"aaaa bbbb", "cccc"}, true, "cccc"},
+        MarksCase{"AnIndentedBreakKeepsTheMarkOnTheWord", "WRAP=12", 1024, {"  aaaa bbbb cccc", ""},
+                  Rights(12) + kBegin + kEnd + kEndMark + kTop + kReformat, {"  aaaa bbbb", "  cccc", ""}, true,
+                  "cccc"},
+        // A full document: the message, and neither text nor marks move.
+        MarksCase{"EnterInAFullDocumentLeavesTheMarks", "", 3, {"ab", "cd", "ef"},
+                  Downs(1) + kBegin + kEnd + kEndMark + kTop + Rights(1) + R"(\r!)" + kDelete, {"ab", "ef"}, false, ""},
+        MarksCase{"TheEnterThatFillsTheDocumentCarriesTheMarksDown", "", 3, {"ab", "cd"},
+                  Downs(1) + kBegin + kEnd + kEndMark + kTop + Rights(1) + R"(\r)", {"ab", "", "cd"}, true, "cd"}),
+    [](const ::testing::TestParamInfo<MarksCase>& p) { return std::string(p.param.name); });

@@ -114,20 +114,23 @@ TEST_F(EditEntryTest, OptionKeywordsAreFoundAfterABlankAndTakenOut) {
     const char* rest;
     bool ruler, noEdit, show;
   };
+  // What is left keeps its letters as given, however the keywords are written.
   const Case cases[] = {
       {"RULERS.TXT", "S.TXT", true, false, false},
-      {"notes.txt plain", " NOTES.TXT", false, true, false},
+      {"rulers.txt", "s.txt", true, false, false},
+      {"notes.txt plain", " notes.txt", false, true, false},
       {"  show  ", "", false, false, true},
-      {"FILE.TXT NOEDIT RULER", " FILE.TXT", true, true, false},
+      {"File.Txt NoEdit Ruler", " File.Txt", true, true, false},
       {"XRULER", " XRULER", false, false, false},
   };
   for (const Case& c : cases) {
-    std::string s = " " + base::UpperNationalCopy(base::RTrim(base::LTrim(c.options)));
+    editor::OptionText t = editor::MakeOptionText(c.options);
+    std::string& s = t.given;
     editor::EditOptions o;
-    o.Ruler = editor::ExtractOption(s, "RULER");
-    o.Show = editor::ExtractOption(s, "SHOW");
-    bool plain = editor::ExtractOption(s, "PLAIN");
-    o.NoEdit = editor::ExtractOption(s, "NOEDIT") || plain;
+    o.Ruler = editor::ExtractOption(t, "RULER");
+    o.Show = editor::ExtractOption(t, "SHOW");
+    bool plain = editor::ExtractOption(t, "PLAIN");
+    o.NoEdit = editor::ExtractOption(t, "NOEDIT") || plain;
     EXPECT_EQ(s, c.rest) << c.options;
     EXPECT_EQ(o.Ruler, c.ruler) << c.options;
     EXPECT_EQ(o.NoEdit, c.noEdit) << c.options;

@@ -334,4 +334,46 @@ TEST(BackupNames, TheExtensionBecomesBak) {
   EXPECT_EQ(editor::BackupName("d.x/file"), "d.x/file.BAK");
 }
 
+// A block read never cuts a line: when a line it would form passes 254
+// characters, or the file holds a line longer than a line holds, it is
+// refused with the message and the document stays as it was.
+struct TooLongCase {
+  const char* name;
+  std::string bytes;
+};
+void PrintTo(const TooLongCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadBlockTooLongTest : public FilesTest, public ::testing::WithParamInterface<TooLongCase> {};
+
+TEST_P(ReadBlockTooLongTest, IsRefusedAndChangesNothing) {
+  const TooLongCase& c = GetParam();
+  const std::vector<std::string> text{std::string(100, 'a') + std::string(100, 'b'), "next"};
+  LoadMemo(text);
+  Put(P("in.txt"), c.bytes);
+  editor::CurLine = 1;
+  editor::CurCol = 101;
+  platform::PushKeyScript("!");  // closes the message
+  editor::ReadTextFile(P("in.txt"));
+  EXPECT_EQ(Lines(), text);
+  EXPECT_FALSE(editor::BlockOn);
+  EXPECT_FALSE(editor::Modified);
+  EXPECT_FALSE(platform::KeyAvailable());  // the message took its key
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadBlockTooLongTest,
+    ::testing::Values(TooLongCase{"OneLineJoinedWithHeadAndTail", std::string(60, 'c') + "\r\n"},
+                      TooLongCase{"FirstLineJoinedWithTheHead", std::string(160, 'c') + "\r\nshort\r\n"},
+                      TooLongCase{"ALineLongerThanALineHolds", "x\r\n" + std::string(256, 'c') + "\r\n"}),
+    [](const ::testing::TestParamInfo<TooLongCase>& p) { return std::string(p.param.name); });
+
+TEST_F(FilesTest, ABlockReadThatFitsTakesTheLineUpTo254) {
+  LoadMemo({std::string(100, 'a') + std::string(100, 'b')});
+  Put(P("in.txt"), std::string(54, 'c') + "\r\n");
+  editor::CurLine = 1;
+  editor::CurCol = 101;
+  editor::ReadTextFile(P("in.txt"));
+  EXPECT_EQ(Lines(), std::vector<std::string>{std::string(100, 'a') + std::string(54, 'c') + std::string(100, 'b')});
+}
+
 }  // namespace
