@@ -1,5 +1,6 @@
 #include "engine/memo_copy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/error_codes.h"
@@ -66,6 +67,21 @@ std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block) {
   if (rc != 0) MemoRunError(rc);
   UpdateMemoHeaderOf(*target);
   return static_cast<std::int32_t>(start / kMemoBlockSize);
+}
+
+bool MemoReadsWhole(WorkArea& area, std::int32_t block) {
+  if (block == 0) return true;
+  if (area.Memo == nullptr || block < 0 || block >= kMemoBlockLimit) return false;
+  std::int64_t size = 0;
+  if (platform::FileSize(area.Memo->Handle, size) != 0) return false;
+  char buf[kMemoBlockSize];
+  for (std::int64_t at = block * kMemoBlockSize; at < size; at += kMemoBlockSize) {
+    std::size_t got = 0;
+    const auto want = static_cast<std::size_t>(std::min(size - at, kMemoBlockSize));
+    if (platform::FileReadAt(area.Memo->Handle, at, buf, want, got) != 0 || got == 0) return false;
+    if (std::memchr(buf, kMemoEndMark, got) != nullptr) return true;
+  }
+  return false;
 }
 
 std::int32_t WriteMemoString(const std::string& s) {

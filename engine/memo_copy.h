@@ -13,6 +13,12 @@ namespace engine {
 // lies past the source file's end: nothing copied).
 std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block);
 
+// True when the memo at block of area's memo file can be read whole: block 0
+// (no memo), or a block inside the file from which an end mark comes before
+// the file's end. False for a block at or past the end, a note cut off by the
+// end, an area without memo file and a failed read.
+bool MemoReadsWhole(WorkArea& area, std::int32_t block);
+
 // Writes s as a memo of one line (no line end) at the end of the current
 // area's memo file; its block, or 0 when s is blank.
 std::int32_t WriteMemoString(const std::string& s);

@@ -222,6 +222,27 @@ void WriteDeleteFlag(WorkArea& a, std::int32_t n) {
   if (a.State != kAreaAppended) a.State = kAreaRewritten;
 }
 
+void SetDeletionMark(WorkArea& a, std::int32_t n, bool deleted) {
+  base::ErrorCode = 0;
+  if (n < 1 || n > a.Count || a.RecBuf.empty()) return;
+  const std::uint8_t mark = deleted ? '*' : ' ';
+  std::uint8_t now = 0;
+  std::size_t got = 0;
+  int rc = platform::FileReadAt(a.File, RecordPos(a, n), &now, 1, got);
+  if (rc == 0 && got == 1 && (now == '*') == deleted) return;
+  rc = platform::FileWriteAt(a.File, RecordPos(a, n), &mark, 1);
+  if (rc != 0) {
+    SetDbfError(rc, "File:  " + a.Path + " [DeleteRec/RecallRec]");
+    return;
+  }
+  FlushFile(a.File);
+  if (a.State != kAreaAppended) a.State = kAreaRewritten;
+  if (n == a.RecNo) {
+    a.RecBuf[0] = mark;
+    if (a.UserBuf != nullptr) a.UserBuf[0] = deleted ? 1 : 0;
+  }
+}
+
 void Pack() {
   if (CheckDbInUse("Pack")) return;
   WorkArea& a = *CurrentWorkArea();

@@ -12,6 +12,10 @@ void Append();
 void DeleteRec();
 // Writes byte 0 of area.RecBuf as the deletion byte of record n.
 void WriteDeleteFlag(WorkArea& area, std::int32_t n);
+// Marks record n of area deleted (or live again) without moving to it: only
+// its deletion byte is written; when n is the current record its images
+// follow. Nothing happens when the byte already says so.
+void SetDeletionMark(WorkArea& area, std::int32_t n, bool deleted);
 void Pack();
 
 }  // namespace engine

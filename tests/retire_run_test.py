@@ -105,28 +105,122 @@ for name, lines in (("nothing due", [asset("A", " 1", "  100 ", "Due later", 50)
     r = run(d)
     check(r.returncode == 0 and rows(d, "ASSETS") == a and rows(d, "HISTORY") == h, "%s: nothing moves" % name)
 
-# Left over from a run cut short: assets marked deleted (first in key order,
-# where opening the index leaves the table), which are never moved, one
-# with its copy in the history table; and a live asset whose copy is already there (the run ended after
-# the append): each stands once in the history table afterwards.
+# Left over from a run cut short: assets marked deleted, which are never
+# moved (one with its copy in the history table). Nothing else stands for a
+# copy: an asset entered twice, and one equal to a record retired in an
+# earlier year, each get a copy of their own.
 d = company("left_over", [
     asset("A", " 1", "  099 ", "Deleted by hand", 0, "gone", deleted=True),
     asset("A", " 1", "  100 ", "Marked", 0, "marked note", deleted=True),
     asset("H", " 1", "  100 ", "Marked", 0, "marked note"),
-    asset("A", " 1", "  101 ", "Copied", 0, "copied note"),
-    asset("H", " 1", "  101 ", "Copied", 0, "copied note"),
-    asset("A", " 1", "  102 ", "Same number, other asset", 0, "new note"),
+    asset("A", " 1", "  101 ", "Twin", 0, "twin note"),
+    asset("A", " 1", "  101 ", "Twin", 0, "twin note"),
+    asset("A", " 1", "  102 ", "Retired years ago", 0, "old note"),
     asset("H", " 1", "  102 ", "Retired years ago", 0, "old note"),
     asset("A", " 1", "  103 ", "Not yet", 0),
 ])
 r = run(d)
 check(r.returncode == 0, "left over: exit %d" % r.returncode)
 hist = sorted((k, f["DESCRIPT"], n) for k, f, n in rows(d, "HISTORY"))
-check(hist == [((" 1", "  100"), "Marked", "marked note"), ((" 1", "  101"), "Copied", "copied note"),
-               ((" 1", "  102"), "Retired years ago", "old note"),
-               ((" 1", "  102"), "Same number, other asset", "new note"), ((" 1", "  103"), "Not yet", "")],
+check(hist == [((" 1", "  100"), "Marked", "marked note"),
+               ((" 1", "  101"), "Twin", "twin note"), ((" 1", "  101"), "Twin", "twin note"),
+               ((" 1", "  102"), "Retired years ago", "old note"), ((" 1", "  102"), "Retired years ago", "old note"),
+               ((" 1", "  103"), "Not yet", "")],
       "left over: each asset once in the history table: %s" % hist)
 check(rows(d, "ASSETS") == [], "left over: the asset table is empty")
+check(not os.path.exists(os.path.join(d, "ASSETS.RET")), "left over: no work file stays")
+
+
+# The work file of a batch that a run cut short: record numbers in the asset
+# table, the history count before the batch. Here the first asset's copy was
+# appended and the asset not yet marked; the second asset was marked but its
+# copy never reached the history table (a power loss keeps writes in any
+# order); the third was not reached.
+def key_hex(acct, number):
+    return (acct + number).encode("latin-1").hex()
+
+
+def work_file(d, history, moves, end=None):
+    lines = ["retire-to-history moves", "history %d" % history] + ["%d %s" % m for m in moves]
+    lines.append("end %d" % (len(moves) if end is None else end))
+    with open(os.path.join(d, "ASSETS.RET"), "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("latin-1"))
+
+
+CUT_SHORT = [
+    asset("A", " 1", "  100 ", "Copied", 0, "copied note"),
+    asset("A", " 1", "  101 ", "Marked only", 0, "marked note", deleted=True),
+    asset("A", " 1", "  102 ", "Not reached", 0, "third note"),
+    asset("A", " 1", "  103 ", "Stays", 5),
+    asset("H", " 2", "  900 ", "Old", 0, "old history note"),
+    asset("H", " 1", "  100 ", "Copied", 0, "copied note"),
+]
+BATCH = [(1, key_hex(" 1", "  100 ")), (2, key_hex(" 1", "  101 ")), (3, key_hex(" 1", "  102 "))]
+d = company("cut_short", CUT_SHORT)
+work_file(d, 1, BATCH)
+r = run(d)
+check(r.returncode == 0, "cut short: exit %d\n%s" % (r.returncode, screen(d)))
+hist = sorted((k, f["DESCRIPT"], n) for k, f, n in rows(d, "HISTORY"))
+check(hist == [((" 1", "  100"), "Copied", "copied note"), ((" 1", "  101"), "Marked only", "marked note"),
+               ((" 1", "  102"), "Not reached", "third note"), ((" 2", "  900"), "Old", "old history note")],
+      "cut short: the batch finished, each asset once: %s" % hist)
+check([(k, f["DESCRIPT"]) for k, f, _ in rows(d, "ASSETS")] == [((" 1", "  103"), "Stays")],
+      "cut short: the asset not due stays")
+check(not os.path.exists(os.path.join(d, "ASSETS.RET")), "cut short: the work file is removed")
+
+# A work file that does not fit the tables, or is not whole, is refused with
+# a box before anything changes.
+for name, history, moves, end, box in [
+        ("more copies than moves", 0, BATCH[:1], None, "ASSETS.RET does not match the history table."),
+        ("count past the table", 3, BATCH, None, "ASSETS.RET does not match the history table."),
+        ("another copy", 1, [(1, key_hex(" 1", "  101 "))] + BATCH[1:], None,
+         "ASSETS.RET does not match the history table."),
+        ("another asset", 1, [(2, key_hex(" 1", "  100 "))] + BATCH[1:], None,
+         "ASSETS.RET does not match the asset table."),
+        ("record past the table", 1, BATCH[:1] + [(9, key_hex(" 1", "  101 "))], None,
+         "ASSETS.RET does not match the asset table."),
+        ("not whole", 1, BATCH, 2, "ASSETS.RET cannot be read.")]:
+    d = company("work_file_" + name.replace(" ", "_"), CUT_SHORT)
+    work_file(d, history, moves, end)
+    before = snapshot(d)
+    r = run(d)
+    check(r.returncode == 3 and box in screen(d), "work file %s: %r (%d)\n%s" % (name, box, r.returncode, screen(d)))
+    check({f: v for f, v in snapshot(d).items() if not f.endswith(".IND")} ==
+          {f: v for f, v in before.items() if not f.endswith(".IND")}, "work file %s: nothing changes" % name)
+
+
+# A memo file cut short: the assets before the damaged note (in key order)
+# move with their notes; the one whose note cannot be read whole stops the
+# run with a box naming the memo file, and neither it nor any later asset
+# moves; every later run stops there the same way.
+def live_keys(d, table):
+    return sorted((r["ACCOUNT"], r["ASSETNO"]) for r in dbfread.DBF(os.path.join(d, table + ".DBF"), raw=True)
+                  for r in [{k: v.decode("latin-1").rstrip() for k, v in r.items() if k in ("ACCOUNT", "ASSETNO")}])
+
+
+CUT_NOTES = [
+    asset("A", " 1", "  100 ", "First", 0, "first note"),
+    asset("A", " 1", "  101 ", "No note", 0),
+    asset("A", " 1", "  102 ", "Damaged", 0, "the note that is cut " * 40),
+    asset("A", " 1", "  103 ", "After", 0),
+]
+for name, cut in (("in the middle of the note", 100), ("at the note's first block", 0)):
+    d = company("cut_memo_" + name.replace(" ", "_").replace("'", ""), CUT_NOTES)
+    memo = os.path.join(d, "ASSETS.DBT")
+    data = open(memo, "rb").read()
+    os.truncate(memo, data.index(b"the note that is cut") + cut)
+    for attempt in ("first run", "next run"):
+        before = snapshot(d)
+        r = run(d)
+        what = "memo cut %s, %s" % (name, attempt)
+        check(r.returncode == 3 and "The note of asset 1 102 in ASSETS.DBT" in screen(d)
+              and "cannot be read whole" in screen(d), "%s: box (%d)\n%s" % (what, r.returncode, screen(d)))
+        hist = sorted((k, n) for k, _, n in rows(d, "HISTORY"))
+        check(hist == [((" 1", "  100"), "first note"), ((" 1", "  101"), "")], "%s: history %s" % (what, hist))
+        check(live_keys(d, "ASSETS") == [(" 1", "  102"), (" 1", "  103")], "%s: %s" % (what, live_keys(d, "ASSETS")))
+        if attempt == "next run":
+            check({f: v for f, v in snapshot(d).items() if not f.endswith(".IND")} ==
+                  {f: v for f, v in before.items() if not f.endswith(".IND")}, "%s: nothing changes" % what)
 
 # Refusals before any asset is touched: a missing or damaged file of either
 # table, a company number outside CONFIG.DBF. A missing index may be built

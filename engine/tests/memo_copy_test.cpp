@@ -106,3 +106,31 @@ TEST_F(MemoCopyTest, WriteMemoStringWritesTheStringAsGiven) {
 }
 
 }  // namespace
+
+// Whether a note reads whole: an end mark must come before the file's end,
+// however many blocks the note spans; a note the end cuts off, or a block at
+// or past the end, does not.
+TEST_F(MemoCopyTest, NoteReadsWholeOnlyUpToAnEndMarkInsideTheFile) {
+  struct Case {
+    const char* what;
+    std::string memos;  // after the header block
+    std::int32_t block;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"no note", "one\r\n\x1A", 0, true},
+      {"one block", "one\r\n\x1A", 1, true},
+      {"end mark in the second block", std::string(700, 'a') + "\x1A", 1, true},
+      {"end mark as the file's last byte", std::string(511, 'a') + "\x1A", 1, true},
+      {"cut off by the end", std::string(700, 'a'), 1, false},
+      {"block at the end", std::string(511, 'a') + "\x1A", 2, false},
+      {"block past the end", "one\r\n\x1A", 9, false},
+      {"negative block", "one\r\n\x1A", -1, false},
+  };
+  for (const Case& c : cases) {
+    engine::WorkArea& source = Source(c.memos);
+    EXPECT_EQ(engine::MemoReadsWhole(source, c.block), c.whole) << c.what;
+    CloseHandMade(1);
+    CloseHandMade(2);
+  }
+}
