@@ -10,6 +10,13 @@
 //   Retire            retire-to-history with half the assets at zero book
 //                     value: each moved with its copy appended to the history
 //                     table and its index, then the asset table packed
+//   RetireNextYear    the same a year later: the history table holds the
+//                     half retired the year before, its index grown by
+//                     those appends, and every new key falls between its
+//                     keys
+// The retirement's rows also give the time per asset of the company
+// ("per_asset", over the wall-clock time), which stays the same from size
+// to size.
 //   BareReadRewrite   the bare loop
 //
 // The programs and the fixture tool are taken from the build tree beside
@@ -39,11 +46,13 @@ std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // The company of n assets (every second one at zero book value, every third
 // with a note), with its indexes built, kept as the original for each run.
-const fs::path& Company(long n) {
-  static std::map<long, fs::path> made;
-  auto it = made.find(n);
+// The asset numbers end in a digit; with letters, each falls just after the
+// digits' numbers.
+const fs::path& Company(long n, char first = '0') {
+  static std::map<std::pair<long, char>, fs::path> made;
+  auto it = made.find({n, first});
   if (it != made.end()) return it->second;
-  fs::path d = Dir() / ("company" + std::to_string(n));
+  fs::path d = Dir() / ("company" + std::to_string(n) + first);
   fs::create_directories(d);
   fs::path records = Dir() / ("records" + std::to_string(n) + ".txt");
   {
@@ -53,7 +62,7 @@ const fs::path& Company(long n) {
       char line[256];
       std::snprintf(line, sizeof line,
                     "asset|A| %ld|%5ld%c|Item %ld|S%ld|Main||01/15/24|%ld.25|0|%s|12.50|3|11/30/26|4.00|%s\n",
-                    1 + i % 2, 10000 + i / 10, static_cast<char>('0' + i % 10), i, i, 100 + i % 900,
+                    1 + i % 2, 10000 + i / 10, static_cast<char>(first + i % 10), i, i, 100 + i % 900,
                     i % 2 == 0 ? "0" : "10.00", i % 3 == 0 ? "a note of the asset" : "");
       f << line;
     }
@@ -65,8 +74,8 @@ const fs::path& Company(long n) {
   cmd = "cd " + Quoted(d) + " && DEPR_HEADLESS=1 DEPR_KEYS='C\\r113026 A\\r' LPT1=/dev/null " +
         Quoted(BuildDir() / "programs" / "depreciation-report") + " 1 > /dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) std::abort();
-  made[n] = d;
-  return made[n];
+  made[{n, first}] = d;
+  return made[{n, first}];
 }
 
 // A fresh copy of the company for one round.
@@ -81,6 +90,26 @@ void RunProgram(benchmark::State& state, const fs::path& d, const std::string& p
   std::string cmd = "cd " + Quoted(d) + " && DEPR_HEADLESS=1 DEPR_KEYS='" + keys + "' LPT1=report.prn " +
                     Quoted(BuildDir() / "programs" / program) + " 1 > /dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) state.SkipWithError((program + " failed").c_str());
+}
+
+// The company of the year after: new asset numbers (ending in letters), and
+// the history table of the company of n after its retirement.
+const fs::path& NextYearCompany(benchmark::State& state, long n) {
+  static std::map<long, fs::path> made;
+  auto it = made.find(n);
+  if (it != made.end()) return it->second;
+  fs::path d = Company(n, 'a');
+  fs::path last = FreshCopy(n);
+  RunProgram(state, last, "retire-to-history", "");
+  for (const char* f : {"HISTORY.DBF", "HISTORY.DBT", "HISTORY.IND"})
+    fs::copy_file(last / f, d / f, fs::copy_options::overwrite_existing);
+  made[n] = d;
+  return made[n];
+}
+
+void PerAsset(benchmark::State& state, long n) {
+  state.counters["per_asset"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
 }
 
 void Report(benchmark::State& state, const char* date) {
@@ -104,6 +133,21 @@ void Retire(benchmark::State& state) {
     state.ResumeTiming();
     RunProgram(state, d, "retire-to-history", "");
   }
+  PerAsset(state, n);
+}
+
+void RetireNextYear(benchmark::State& state) {
+  const long n = state.range(0);
+  const fs::path& company = NextYearCompany(state, n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::path d = Dir() / ("next" + std::to_string(n));
+    fs::remove_all(d);
+    fs::copy(company, d);
+    state.ResumeTiming();
+    RunProgram(state, d, "retire-to-history", "");
+  }
+  PerAsset(state, n);
 }
 
 void BareReadRewrite(benchmark::State& state) {
@@ -133,7 +177,8 @@ void BareReadRewrite(benchmark::State& state) {
 
 BENCHMARK(ReportYearEnd)->Apply(bench::Sizes);
 BENCHMARK(ReportBeforeYearEnd)->Apply(bench::Sizes);
-BENCHMARK(Retire)->Apply(bench::Sizes);
+BENCHMARK(Retire)->Apply(bench::Sizes)->UseRealTime();
+BENCHMARK(RetireNextYear)->Apply(bench::Sizes)->UseRealTime();
 BENCHMARK(BareReadRewrite)->Apply(bench::Sizes);
 
 }  // namespace
@@ -142,5 +187,6 @@ int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"ReportYearEnd", "BareReadRewrite"},
                                {"ReportBeforeYearEnd", "BareReadRewrite"},
-                               {"Retire", "BareReadRewrite"}});
+                               {"Retire", "BareReadRewrite"},
+                               {"RetireNextYear", "BareReadRewrite"}});
 }
