@@ -6,6 +6,8 @@
 
 #include "base/error_codes.h"
 #include "base/errors.h"
+#include "base/hooks.h"
+#include "base/scope_restore.h"
 #include "base/str_utils.h"
 #include "engine/dbf_file.h"
 #include "engine/index_build.h"
@@ -54,7 +56,9 @@ void CommitTables() {
 }
 
 // Record n of the area's table into its image, without moving its index.
+// The progress bar counts the pass's own steps only.
 void ReadRecord(std::uint8_t area, std::int32_t n) {
+  base::Restore<void (*)()> uncounted(base::ProgressHook, nullptr);
   engine::Select(area);
   engine::GetDbfRecord(*engine::Areas[area], n);
   if (base::ErrorCode == 0) engine::UnpackRecord();
