@@ -86,7 +86,7 @@ void RestoreState(const Kept& k) {
   DropScreenCopy();
   base::DbaseCoords = k.dbaseCoords;
   RestoreMessageLook();
-  PickWin = k.pick;
+  if (EditorPickWindow != nullptr) *EditorPickWindow = k.pick;
 }
 
 // The number that follows "WRAP=": its digits up to the first other character.
@@ -220,6 +220,7 @@ void EditInit() {
   DefaultDirectory = platform::CurrentDirectory();
   ResetSearch();
   InitKeyTables();
+  FilePickerInit();
   bool colour = ColourDisplay();
   FillColors(FileColors, colour ? kFileColour : kMono);
   FillColors(MemoColors, colour ? kMemoColour : kMono);
@@ -283,7 +284,7 @@ void EditFile(const std::string& optionText) {
   engine::EditResult = 1;
   FileMode = !engine::MemoMode;
 
-  kept.pick = PickWin;
+  if (EditorPickWindow != nullptr) kept.pick = *EditorPickWindow;
   CurrentColors = FileMode ? FileColors : MemoColors;
   UseEditMessageLook();
   SetPickWindow(5, 5, 19, 20, 129, "");

@@ -87,7 +87,11 @@ void PrinterSettings() {
   const std::string left = screen::LeftDelimiter, right = screen::RightDelimiter;
   screen::LeftDelimiter.clear();
   screen::RightDelimiter.clear();
-  std::string port = EditPrinterPort.empty() ? std::string("1") : EditPrinterPort.substr(0, 1);
+  // The port is a number field, so that the form itself refuses one
+  // outside 1 to 3.
+  std::uint8_t port = 1;
+  if (!EditPrinterPort.empty() && EditPrinterPort[0] >= '1' && EditPrinterPort[0] <= '3')
+    port = static_cast<std::uint8_t>(EditPrinterPort[0] - '0');
   std::uint16_t top = PrintTopMargin, leftMargin = PrintLeftMargin, lines = PrintLinesPerPage;
   screen::MessageBox(std::string(30, ' ') + ";;;", std::string(1, '\0'));
   int winX1 = platform::WindowLeft(), winY1 = platform::WindowTop();
@@ -104,7 +108,7 @@ void PrinterSettings() {
   const int row = screen::LastBoxRow;
   const std::string title = "Printer Settings";
   screen::Say(40 - static_cast<int>(title.size()) / 2, row, title);
-  screen::SayGet(27, row + 1, "LPT Printer Port........: ", screen::GetVar(port, 1), screen::GetText, 1, 0);
+  screen::SayGet(27, row + 1, "LPT Printer Port........: ", screen::GetVar(port), screen::GetByte, 1, 0);
   screen::SetRange("1", "3");
   screen::SayGet(27, row + 2, "Top Margin (lines)......: ", screen::GetVar(top), screen::GetWord, 2, 0);
   screen::SayGet(27, row + 3, "Left Margin (characters): ", screen::GetVar(leftMargin), screen::GetWord, 2, 0);
@@ -112,7 +116,7 @@ void PrinterSettings() {
   screen::SetRange("1", "99");
   screen::ReadGets();
   if (screen::ReadResult != 2) {
-    if (!port.empty() && port[0] >= '1' && port[0] <= '3') EditPrinterPort = port.substr(0, 1);
+    if (port >= 1 && port <= 3) EditPrinterPort = std::string(1, static_cast<char>('0' + port));
     PrintTopMargin = top;
     PrintLeftMargin = leftMargin;
     if (lines >= 1 && lines <= 99) PrintLinesPerPage = lines;

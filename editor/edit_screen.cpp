@@ -123,7 +123,8 @@ std::string StatusText() {
   s += " Col ";
   s += Padded(std::to_string(CurCol), 3);
   s += ' ';
-  s += EditInsertMode ? "Insert   " : "OverWrite";
+  // A document that may not be changed says so where the typing mode stands.
+  s += ReadOnlyEdit() ? "ReadOnly " : EditInsertMode ? "Insert   " : "OverWrite";
   s += ' ';
   s += engine::WordWrapOn ? "Wrap ON " : "Wrap OFF";
   s += ' ';

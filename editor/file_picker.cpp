@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/errors.h"
+#include "base/shared_settings.h"
 #include "base/str_utils.h"
-#include "editor/edit_screen.h"
+#include "base/video_writes.h"
+#include "base/key_input.h"
 #include "editor/pick_list.h"
+#include "editor/screen_links.h"
+#include "engine/dbf_file.h"
 #include "platform/files.h"
+#include "platform/memory.h"
+#include "screen/form_settings.h"
 
 namespace editor {
 
@@ -16,6 +24,7 @@ std::vector<std::string> gEntries;
 bool gNoExtension = false;
 
 constexpr std::uint8_t kReadOnly = 1, kHidden = 2, kSystem = 4, kDirectory = 16;
+constexpr std::size_t kEntryBytes = 22;  // a list entry's size
 
 std::string Shown(const std::string& stored) {
   if (!stored.empty() && stored[0] == '\0') return stored.substr(1);
@@ -30,6 +39,46 @@ std::uint8_t AttributesOf(const std::string& path, const std::string& name, bool
   if (!name.empty() && name[0] == '.') a |= kHidden;
   if (!directory && platform::IsReadOnly(path)) a |= kReadOnly;
   return a;
+}
+
+// A file the user may open for reading (a directory is always listed).
+bool Readable(const std::string& path, bool directory) {
+  if (directory) return true;
+  int h = -1;
+  if (platform::FileOpen(path, platform::OpenMode::Read, h) != 0) return false;
+  platform::FileClose(h);
+  return true;
+}
+
+// Room for one more entry; otherwise error 217 through the error state
+// (which ends the program while errors are shown) and the scan stops.
+bool RoomForEntry() {
+  if (platform::MaxAvail() > kEntryBytes) return true;
+  base::SetBaseError(217, "Insufficient memory [PickFile]");
+  return false;
+}
+
+// The "No Files" box at the window's top left corner, until Esc.
+void NoFilesBox() {
+  const PickWindowRec& w = PickWin;
+  const bool shadow = (w.Style & 0x80) != 0;
+  const bool saved = SavePickArea(w.LeftCol + 1, w.TopRow + 1, w.LeftCol + (shadow ? 16 : 14),
+                                  w.BottomRow + (shadow ? 2 : 1));
+  PushEditColors();
+  screen::SetColors(w.NormalFg, w.NormalBg, w.HiFg, w.HiBg);
+  const bool coords = base::DbaseCoords;
+  base::DbaseCoords = true;
+  base::SayColor = base::MakeAttr(w.NormalFg, w.NormalBg);
+  base::ExplodeBox(w.TopRow, w.LeftCol, w.TopRow + 2, w.LeftCol + 13, w.Style, "Press <Esc>");
+  base::DbaseCoords = coords;
+  base::FastWrite("No Files", w.TopRow + 2, w.LeftCol + 2, base::MakeAttr(w.NormalFg, w.NormalBg));
+  PopEditColors();
+  for (;;) {
+    std::uint8_t key = base::GetKey();
+    if (key == 0) base::GetKey();  // an extended key is read whole
+    else if (key == 27) break;
+  }
+  if (saved) RestorePickArea();
 }
 
 }  // namespace
@@ -85,20 +134,35 @@ void PickFile(std::string& result, const std::string& request) {
   }
 
   gEntries.clear();
+  bool room = true;
   platform::SearchRec rec;
   for (int code = platform::FindFirst(dir + mask, (attr & kDirectory) != 0, rec); code == 0;
        code = platform::FindNext(rec)) {
-    std::uint8_t a = AttributesOf(dir + rec.name, rec.name, rec.directory);
-    bool listed = (attr == 0 && a == 0) || (attr != 0 && (a & attr) != 0) || (normal && a == 0);
-    if (!listed) continue;
+    const std::string path = dir + rec.name;
+    std::uint8_t a = AttributesOf(path, rec.name, rec.directory);
+    // A read-only file counts as a plain one (a viewer picks it), and only
+    // files the user may read are listed.
+    const std::uint8_t plain = static_cast<std::uint8_t>(a & ~kReadOnly);
+    bool listed = (attr == 0 && plain == 0) || (attr != 0 && (a & attr) != 0) || (normal && plain == 0);
+    if (!listed || !Readable(path, rec.directory)) continue;
+    if (!RoomForEntry()) {
+      room = false;
+      break;
+    }
     gEntries.push_back(rec.directory ? std::string(1, '\0') + "[" + rec.name + "]" : rec.name);
+    engine::SpinnerStep();
   }
-  if (addDirectories) {
-    gEntries.push_back(std::string(1, '\0') + "[..]");
-    for (int code = platform::FindFirst(dir + "*.*", true, rec); code == 0; code = platform::FindNext(rec)) {
-      if (!rec.directory) continue;
-      std::string stored = std::string(1, '\0') + "[" + rec.name + "]";
-      if (std::find(gEntries.begin(), gEntries.end(), stored) == gEntries.end()) gEntries.push_back(stored);
+  if (addDirectories && room) {
+    auto add = [&room](const std::string& stored) {
+      if (std::find(gEntries.begin(), gEntries.end(), stored) != gEntries.end()) return true;
+      if (!RoomForEntry()) return room = false;
+      gEntries.push_back(stored);
+      engine::SpinnerStep();
+      return true;
+    };
+    add(std::string(1, '\0') + "[..]");
+    for (int code = platform::FindFirst(dir + "*.*", true, rec); room && code == 0; code = platform::FindNext(rec)) {
+      if (rec.directory && !add(std::string(1, '\0') + "[" + rec.name + "]")) break;
     }
   }
   std::stable_sort(gEntries.begin(), gEntries.end());
@@ -109,7 +173,7 @@ void PickFile(std::string& result, const std::string& request) {
   }
 
   if (gEntries.empty()) {
-    EditMessage("No Files;Press <Esc>", "\x1b");
+    NoFilesBox();
   } else {
     const auto count = static_cast<int>(gEntries.size());
     if (PickWin.BottomRow - PickWin.TopRow > count) PickWin.BottomRow = static_cast<std::uint8_t>(PickWin.TopRow + count + 1);
@@ -132,6 +196,10 @@ void PickFile(std::string& result, const std::string& request) {
   }
   PickWin = kept;
 }
+
+PickWindowRec* EditorPickWindow = nullptr;
+
+void FilePickerInit() { EditorPickWindow = &PickWin; }
 
 std::string PickFileForEditor(const std::string& request) {
   std::string result;

@@ -8,6 +8,8 @@
 // gets the mask's), READONLY, HIDDEN (names beginning with '.'), DIRECTORY,
 // SYSTEM (nothing here has it), ANYFILE, NORMAL, SEED=name (highlighted
 // first) and ADDDIRECTORIES (every subdirectory and [..] listed as well).
+// Only files the user may read are listed; a read-only file is listed as a
+// plain one. No entry at all shows the "No Files" box until Esc.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,7 +17,15 @@
 
 namespace editor {
 
-// The chosen name, or empty after Esc or when nothing matched.
+struct PickWindowRec;
+// The pick window record the editor keeps and puts back around an edit,
+// known once FilePickerInit has run (the module's start-up).
+extern PickWindowRec* EditorPickWindow;
+void FilePickerInit();
+
+// The chosen name, or empty after Esc or when nothing matched. A directory
+// entry steps the busy spinner; with too little memory for one more entry
+// the error state gets 217 "[PickFile]" and the list holds what was read.
 void PickFile(std::string& result, const std::string& request);
 // PickFile as a function.
 std::string PickFileForEditor(const std::string& request);

@@ -85,6 +85,10 @@ TEST(StatusTextTest, FieldsFillTheirColumns) {
   editor::ResizeMode = 0;
   editor::FileMode = false;
   EXPECT_EQ(editor::StatusText().substr(0, 12), " >> MEMO << ");
+  // A read-only edit says so where the typing mode stands.
+  editor::Options.NoEdit = true;
+  EXPECT_EQ(editor::StatusText(), " >> MEMO <<  Line 7     Col 3   ReadOnly  Wrap OFF      ");
+  editor::Options.NoEdit = false;
 }
 
 TEST_F(ShownTest, ALineAsWideAsTheAreaOnTheLastRowDoesNotScroll) {

@@ -14,6 +14,7 @@
 #include "edit_harness.h"
 #include "key_helpers.h"
 #include "editor/edit_files.h"
+#include "editor/edit_screen.h"
 #include "editor/edit_state.h"
 #include "platform/current_dir.h"
 #include "platform/files.h"
@@ -100,6 +101,18 @@ TEST_F(FileModeTest, TheFileNameIsTheWholePathAndTheDefaultDirectoryTheCurrentOn
   EXPECT_EQ(ReadBytes(dir / "doc.txt"), "Xtext\r\n");
   EXPECT_TRUE(fs::is_empty(dir / "other"));
   EXPECT_EQ(editor::FileName, P("doc.txt"));
+}
+
+// Under NOSTATUS the status row is the window's top frame: the notices of
+// the load and the save are written over it and the frame is put back.
+TEST_F(FileModeTest, NoticesOverTheFrameUnderNostatusPutItBack) {
+  Put({{"doc.txt", "text\n"}});
+  Edit(P("doc.txt") + " NOSTATUS NORESTORE NOBACKUP", "X" + kSave);
+  EXPECT_EQ(ReadBytes(dir / "doc.txt"), "Xtext\r\n");
+  const std::string top = ScreenText(1, 1, 80);
+  EXPECT_EQ(top.find("Writing"), std::string::npos) << top;
+  EXPECT_EQ(top.find("Reading"), std::string::npos) << top;
+  EXPECT_EQ(top.substr(1, 78), std::string(78, '\xC4'));  // the frame's top edge
 }
 
 // ---- Whole paths: at entry, at "Load File:" and at the save prompt ----
@@ -212,6 +225,7 @@ TEST_P(CutFileTest, IsShownReadOnlyAndNeverWritten) {
   EXPECT_EQ(Directory(), (Files{{"f.txt", c.bytes}}));
   EXPECT_TRUE(editor::DocumentCut);
   EXPECT_FALSE(editor::Modified);
+  EXPECT_NE(editor::StatusText().find("ReadOnly"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "edit_harness.h"
+#include "base/errors.h"
+#include "base/scope_restore.h"
 #include "editor/file_picker.h"
 #include "tests/support/temp_dir.h"
 
@@ -71,5 +73,36 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"HiddenAndNormal", "*.txt HIDDEN NORMAL", R"(\r)", {".hidden.txt", "My Notes.txt", "a.TXT", "b.txt"},
                  ".hidden.txt"},
         PickCase{"NothingMatchingShowsNoFilesUntilEsc", "*.xyz", R"(x\e)", {}, ""}));
+
+// A read-only file is listed as a plain one: a viewer picks it.
+TEST(FilePickerFiles, AReadOnlyFileIsListed) {
+  StartEditor();
+  testsupport::TempDir tmp{"edpick"};
+  const fs::path dir = tmp.path;
+  std::ofstream(dir / "plain.txt") << "x";
+  std::ofstream(dir / "ro.txt") << "x";
+  fs::permissions(dir / "ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  platform::PushKeyScript(R"(\e[B\r)");
+  EXPECT_EQ(editor::PickFileForEditor(dir.string() + "/*.txt"), dir.string() + "/ro.txt");
+  EXPECT_EQ(editor::PickedEntries(), (std::vector<std::string>{"plain.txt", "ro.txt"}));
+}
+
+// Too little memory for an entry: error 217 in the error state (not shown
+// here; the "No Files" box, which cannot keep the screen under it either,
+// raises its own), and the list holds nothing.
+TEST(FilePickerFiles, MemoryRunningOutIsError217) {
+  StartEditor();
+  testsupport::TempDir tmp{"edpick"};
+  std::ofstream(tmp.path + "/a.txt") << "x";
+  base::Restore<bool> shown(base::ShowErrors, false);
+  base::ErrorCode = 0;
+  platform::SetMaxAvail(22);
+  platform::PushKeyScript(R"(\e)");  // closes the "No Files" box
+  EXPECT_EQ(editor::PickFileForEditor(tmp.path + "/*.txt"), "");
+  platform::SetMaxAvail(platform::kDefaultMaxAvail);
+  EXPECT_EQ(base::ErrorCode, 217);
+  EXPECT_TRUE(editor::PickedEntries().empty());
+  EXPECT_FALSE(platform::KeyAvailable());
+}
 
 }  // namespace

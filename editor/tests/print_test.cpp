@@ -12,7 +12,9 @@
 #include "key_helpers.h"
 #include "editor/edit_print.h"
 #include "editor/edit_state.h"
+#include "base/scope_restore.h"
 #include "platform/printer_port.h"
+#include "screen/form_settings.h"
 #include "tests/support/temp_dir.h"
 
 using namespace edit_test;
@@ -140,6 +142,25 @@ TEST_F(PrintTest, AnotherPortPrintsToItsOwnSink) {
   EXPECT_FALSE(fs::exists(sink));
   unsetenv("LPT2");
   fs::remove(second);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings form: a port outside 1 to 3 is refused in the field itself
+// (the next digit typed goes into the port again), the numbers are taken.
+TEST_F(PrintTest, TheSettingsFormRefusesAPortOutsideOneToThree) {
+  PrepareMemoState({"x"});
+  // The range line would drop the keys typed ahead: it is off here.
+  base::Restore<bool> quiet(screen::RangeMessages, false);
+  // 4 is refused; 2 is the port; then top margin 3, left margin 5, lines 40.
+  platform::PushKeyScript(R"(423\r5\r40)");
+  editor::PrinterSettings();
+  EXPECT_EQ(editor::EditPrinterPort, "2");
+  EXPECT_EQ(editor::PrintTopMargin, 3);
+  EXPECT_EQ(editor::PrintLeftMargin, 5);
+  EXPECT_EQ(editor::PrintLinesPerPage, 40);
 }
 
 }  // namespace
