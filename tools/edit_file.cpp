@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/base_support.h"
-#include "base/direct_video.h"
 #include "base/exit_chain.h"
 #include "editor/edit_entry.h"
-#include "engine/memo_init.h"
-#include "engine/table_use.h"
 #include "platform/presenter.h"
 #include "platform/textwin.h"
-#include "screen/forms_init.h"
-#include "screen/message_box.h"
-#include "screen/windows.h"
+#include "tools/editor_start.h"
 
 int main(int argc, char** argv) {
   std::string options;
@@ -35,14 +29,7 @@ int main(int argc, char** argv) {
   }
   if (paths.empty()) paths.emplace_back();
   platform::StartPresenter();
-  base::DirectVideoInit();
-  base::BaseSupportInit();
-  engine::TableEngineInit();
-  screen::SayGet4Init();
-  screen::ScreenKitInit();
-  engine::MemoInit();
-  screen::MessageBoxesInit();
-  editor::EditInit();
+  tools::StartEditorModules();
 
   platform::TextBackground(0);
   platform::ClrScr();

@@ -6,22 +6,17 @@
 #include <iostream>
 #include <string>
 
-#include "base/base_support.h"
 #include "base/cursor.h"
-#include "base/direct_video.h"
 #include "base/exit_chain.h"
 #include "editor/edit_entry.h"
 #include "engine/memo_edit.h"
-#include "engine/memo_init.h"
 #include "engine/navigation.h"
 #include "engine/record_update.h"
 #include "engine/table_use.h"
 #include "platform/presenter.h"
 #include "platform/textwin.h"
+#include "tools/editor_start.h"
 #include "programs/common/records.h"
-#include "screen/forms_init.h"
-#include "screen/message_box.h"
-#include "screen/windows.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -29,14 +24,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::StartPresenter();
-  base::DirectVideoInit();
-  base::BaseSupportInit();
-  engine::TableEngineInit();
-  screen::SayGet4Init();
-  screen::ScreenKitInit();
-  engine::MemoInit();
-  screen::MessageBoxesInit();
-  editor::EditInit();
+  tools::StartEditorModules();
 
   platform::TextBackground(1);
   platform::ClrScr();
