@@ -188,15 +188,38 @@ if open(copy, "rb").read() != before:
 sys.exit(0 if ok else 1)
 PY
 
-# A read-only company is browsed and reported on.
+# A read-only company is browsed and reported on. Permissions do not stop
+# root, so a root run drops to the user nobody for these runs (a write
+# into the company shows that they bite).
 case=readonly
 cp -r "$work/base" "$work/readonly"
 rm -f "$work/readonly/chgdasst."*
 chmod -R a-w "$work/readonly"
-(cd "$work/readonly" && DEPR_HEADLESS=1 DEPR_KEYS=$'\e[6~' DEPR_SCREEN_DUMP="$work/ro.txt" "$browser" 1 > /dev/null 2>&1) || true
-sed -n 7p "$work/ro.txt" | grep -qE "Asset Account: +[A-Za-z0-9]" || fail "the read-only company is not browsed: $(head -c 400 "$work/ro.txt")"
-other "$report" $'h\r113026 '
-grep -qF "$RANGE" <<< "$screen" || fail "the read-only company is not reported on: $(head -c 300 <<< "$screen")"
+mkdir -m 1777 "$work/out"
+as_reader=()
+if [ "$(id -u)" = 0 ]; then
+  chmod a+rx "$work"
+  as_reader=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  "${as_reader[@]}" test -x "$browser" -a -r "$work/readonly/CONFIG.DBF" \
+    || { fail "the user nobody cannot run $browser on $work/readonly"; as_reader=(false); }
+fi
+reader() {  # keys program: its status in $status, its last screen in $screen
+  local dump="$work/out/$RANDOM.txt"
+  status=0
+  (cd "$work/readonly" && DEPR_HEADLESS=1 DEPR_KEYS="$1" DEPR_SCREEN_DUMP="$dump" DEPR_TODAY=2026-12-27 \
+    LPT1="$work/out/lpt1.prn" "${as_reader[@]}" "$2" 1 > /dev/null 2>&1) || status=$?
+  screen=$(cat "$dump" 2>/dev/null || true)
+}
+if "${as_reader[@]}" sh -c ': >> "$1/HISTORY.DBF"' - "$work/readonly" 2> /dev/null; then
+  fail "the company is not read-only for its readers"
+fi
+reader $'\e[6~' "$browser"
+sed -n 7p <<< "$screen" | grep -qE "Asset Account: +[A-Za-z0-9]" \
+  || fail "the read-only company is not browsed (status $status): $(head -c 400 <<< "$screen")"
+reader $'h\r113026 ' "$report"
+grep -qF "$RANGE" <<< "$screen" || fail "the read-only company's history is not reported on: $(head -c 300 <<< "$screen")"
+reader $'c\r113026 ' "$report"
+grep -qF "$RANGE" <<< "$screen" || fail "the read-only company's assets are not reported on: $(head -c 300 <<< "$screen")"
 chmod -R u+w "$work/readonly"
 
 [ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
