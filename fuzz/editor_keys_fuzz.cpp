@@ -5,7 +5,11 @@
 // document of at most MaxLines lines of at most 255 characters whose block,
 // when one is shown, lies inside it, and the current directory as it was.
 // File edits work on a file in a directory of their own under NOCREATE, so
-// that no name typed can make a file anywhere else.
+// that no name typed can make a file anywhere else. Pick lists drop the keys
+// typed ahead when they search by first letter, the tail of Esc and N too:
+// the help (NOHELP) and the load commands, which reach the file picker, are
+// left to their own tests, and the forms' range line, which drops them as
+// well, is off.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,11 +23,13 @@
 
 #include "base/errors.h"
 #include "editor/edit_entry.h"
+#include "editor/edit_keys.h"
 #include "editor/edit_state.h"
 #include "engine/memo_lines.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/presenter.h"
+#include "screen/form_settings.h"
 #include "tools/editor_start.h"
 
 namespace {
@@ -35,6 +41,7 @@ void StartOnce() {
   tools::StartEditorModules();
   // An error is recorded, never shown: a shown one ends the process.
   base::ShowErrors = false;
+  screen::RangeMessages = false;
   char templ[] = "/tmp/editor-keys-fuzz-XXXXXX";
   if (::mkdtemp(templ) == nullptr) std::abort();
   gDir = templ;
@@ -77,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::WordWrapOn = false;
   editor::EditInit();
   editor::EscAsksToAbandon = false;  // Esc ends the edit at once
+  editor::ControlKeyTable[11][18] = editor::kUnbound;  // ^K R, Load Block
+  editor::ScanKeyTable[61] = editor::kUnbound;         // F3, Load File
   editor::AutosaveInterval = 7;
   switch (window % 4) {
     case 1: editor::SetMemoEditWindow(17, 11, 68, 17, 3, "Notes"); break;
@@ -85,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: break;
   }
   const bool fileMode = (flags & 1) != 0;
-  std::string options;
+  std::string options = " NOHELP";
   if (flags & 2) options += " NOEDIT";
   if (flags & 4) options += " WRAP=" + std::to_string(width);
   if (flags & 8) options += " NOSTATUS";
