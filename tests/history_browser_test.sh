@@ -211,6 +211,20 @@ for idx in [i for i in units_idx if units_lines(i)[1]][:2] + units_idx[:3]:
                   f"record {idx + 1}, then {keys!r}{extra and ' and field 12'}: the hint box shows {inside!r}")
 check(moves >= 3, f"only {moves} moves away from a units line")
 
+# From an asset in its final period to a units asset that is not: the units
+# line is the new asset's and the final-period line is gone.
+pairs = 0
+for idx in [i for i in units_idx if units_lines(i)[1]]:
+    for keys, other in [(PGDN, (idx + 1) % n), (PGUP, (idx - 1) % n)]:
+        if not units_lines(other) or units_lines(other)[1]:
+            continue
+        pairs += 1
+        rc, rows = run(PGDN * (idx + 1) + TAB * 11 + keys + TAB * 11)
+        inside, frame = hint_box(rows)
+        check(inside[0].strip() == units_lines(other)[0] and inside[1] == " " * 50 and frame,
+              f"record {idx + 1}, then {keys!r} onto record {other + 1}: the hint box shows {inside!r}")
+check(pairs >= 1, "no final-period asset beside a units asset in the fixture")
+
 # Figures too long for the box: the lines stay inside its frame, the final
 # line starting further left, or with asterisks for a figure it cannot hold.
 import dbf, shutil
