@@ -146,6 +146,16 @@ constexpr CodeText kTexts[] = {
     {1300, "File format not supported"},
 };
 
+// The heading of the error last raised, when it is not its code's text; it
+// holds while the error state is still that error (a code or message set
+// afterwards by hand drops it).
+struct HeadedError {
+  std::uint16_t code = 0;
+  std::string msg;
+  std::string heading;
+};
+HeadedError headed;
+
 // The code right-aligned in three characters; wider codes take their width.
 std::string CodeField(std::uint16_t code) {
   std::string digits = std::to_string(code);
@@ -188,10 +198,13 @@ std::string_view ErrorText(int code) {
   return "Undefined error";
 }
 
-void SetBaseError(int code, std::string_view text) {
+void SetBaseError(int code, std::string_view text) { SetBaseErrorHeaded(code, {}, text); }
+
+void SetBaseErrorHeaded(int code, std::string_view heading, std::string_view text) {
   std::string copy(text.substr(0, kMaxErrorMsg));
   ErrorCode = static_cast<std::uint16_t>(code);
   ErrorMsg = std::move(copy);
+  headed = {ErrorCode, ErrorMsg, std::string(heading)};
   if (ShowErrors) ShowErrorAndHalt();
 }
 
@@ -208,7 +221,8 @@ void ShowErrorAndHalt() {
   }
   if (ErrorCode == 0) return;
 
-  const std::string_view text = ErrorText(ErrorCode);
+  const bool ownHeading = !headed.heading.empty() && headed.code == ErrorCode && headed.msg == ErrorMsg;
+  const std::string_view text = ownHeading ? std::string_view(headed.heading) : ErrorText(ErrorCode);
   platform::WriteLn("\x07");
 
   std::string heading = "Error # " + CodeField(ErrorCode) + " (";

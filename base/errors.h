@@ -24,6 +24,11 @@ std::string_view ErrorText(int code);
 // contract.
 void SetBaseError(int code, std::string_view text);
 
+// SetBaseError with the heading the error display shows in place of the
+// code's own text: a damaged table or memo file raises the corrupt-file code
+// 222, whose text names an index. The heading goes with this error only.
+void SetBaseErrorHeaded(int code, std::string_view heading, std::string_view text);
+
 // Returns ErrorMsg and empties it.
 std::string TakeErrorMsg();
 

@@ -77,7 +77,8 @@ void RefuseOpen(WorkArea& a, int code, const std::string& msg) {
   a.RecBuf.clear();
   a.Fields.clear();
   a.FieldCount = 0;
-  SetDbfError(code, msg);
+  if (code == base::kErrCorrupted) SetDamagedTableError(msg);
+  else SetDbfError(code, msg);
 }
 
 void Damaged(WorkArea& a, const std::string& what) {
@@ -312,7 +313,7 @@ void GetDbfRecord(WorkArea& a, std::int32_t n, bool readAhead) {
     return;
   }
   if (!DeletionByte(scratch[0])) {
-    SetDbfError(base::kErrCorrupted, a.Path + " is a damaged table: record " + std::to_string(n) +
+    SetDamagedTableError(a.Path + " is a damaged table: record " + std::to_string(n) +
                                          " does not start with a deletion mark. [GetDbfRecord]");
     return;
   }

@@ -43,6 +43,10 @@ void Set_Spinner_Off() { SpinnerOn = false; }
 
 void SetDbfError(int code, std::string_view text) { base::SetBaseError(code, text); }
 
+void SetDamagedTableError(std::string_view text) {
+  base::SetBaseErrorHeaded(base::kErrCorrupted, "Corrupted database file", text);
+}
+
 void Select(std::uint8_t n) {
   base::ErrorCode = 0;
   if (n == 0) {

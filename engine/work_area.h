@@ -114,5 +114,8 @@ std::string CurrentAlias();
 
 // The engine's error setter: SetBaseError's contract.
 void SetDbfError(int code, std::string_view text);
+// Error 222 for a damaged table: the error display heads it as a damaged
+// table, not as the index file the code's own text names.
+void SetDamagedTableError(std::string_view text);
 
 }  // namespace engine

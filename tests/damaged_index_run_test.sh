@@ -4,6 +4,7 @@
 # of two nodes swapped): it ends with 222 on the error display, and no asset
 # is written through the damage (a record whose key is not its node's is
 # never calculated); what it wrote before the stop is what a whole run writes.
+# A damaged table is shown as one.
 set -euo pipefail
 source "$(dirname "$0")/lib/run_test.sh"
 run_test_setup programs/depreciation-calc tools/make_company
@@ -63,5 +64,18 @@ for name, damage in [("link byte zeroed", zero_link_byte), ("link to another nod
             check(now == was, f"{name}: asset {i}, reached through a swapped node, was written")
     if not swapped:
         check(after == original, f"{name}: assets written before the index was refused")
+# A damaged table (a record without its deletion mark) is no damaged index on
+# the error display; its path is shown as it is spelt on disk.
+d = fresh_copy(base, "damaged-table")
+path = os.path.join(d, "ASSETS.DBF")
+raw = bytearray(open(path, "rb").read())
+header_len, record_len = struct.unpack_from("<HH", raw, 8)
+raw[header_len + 5 * record_len] = ord("X")
+open(path, "wb").write(raw)
+rc, screen = run(CALC, d, ["1"], "123126yyy")
+check(rc == 222, f"damaged table: status {rc}, expected 222")
+check("Error # 222 (Corrupted database file)" in screen and "Corrupted index file" not in screen,
+      "damaged table: the error display names the table: " + screen[:400])
+check(os.path.join(d, "ASSETS.DBF") in screen.replace("\n", ""), "damaged table: the path as it is")
 finish("damaged indexes")
 PY

@@ -215,6 +215,36 @@ TEST_F(ErrorDisplayTest, ExitStatusIsTheLowEightBitsOfTheCode) {
   EXPECT_EXIT(RaiseInChild(222, "x", false), ::testing::ExitedWithCode(222), "");
 }
 
+// A heading given with the error (a damaged table raises the code of a
+// corrupt index) heads that error only: an error raised after it, even of
+// the same code, has the code's own text again.
+TEST_F(ErrorDisplayTest, AHeadingGivenWithTheErrorHeadsThatErrorOnly) {
+  auto headed = [] {
+    platform::StartPresenter(platform::PresenterKind::Headless);
+    base::BaseSupportInit();
+    platform::ResetTextWindow();
+    gSavedExit = base::ExitProc;
+    base::ExitProc = DumpScreenExit;
+    base::SetBaseErrorHeaded(222, "Corrupted database file", "/data/Assets.dbf is a damaged table");
+  };
+  auto thenPlain = [] {
+    platform::StartPresenter(platform::PresenterKind::Headless);
+    base::BaseSupportInit();
+    platform::ResetTextWindow();
+    gSavedExit = base::ExitProc;
+    base::ExitProc = DumpScreenExit;
+    base::ShowErrors = false;
+    base::SetBaseErrorHeaded(222, "Corrupted database file", "/data/Assets.dbf is a damaged table");
+    base::ShowErrors = true;
+    base::SetBaseError(222, "Index file corrupted. ");
+  };
+  EXPECT_EXIT(headed(), ::testing::ExitedWithCode(222), "");
+  EXPECT_EQ(ReadDump()[2], Row("Error # 222 (Corrupted database file)") + "|14");
+  EXPECT_EQ(ReadDump()[3], Row("/data/Assets.dbf is a damaged table") + "|14");
+  EXPECT_EXIT(thenPlain(), ::testing::ExitedWithCode(222), "");
+  EXPECT_EQ(ReadDump()[2], Row("Error # 222 (Corrupted index file)") + "|14");
+}
+
 TEST_F(ErrorDisplayTest, TwoLineMessageMakesASevenRowWindow) {
   EXPECT_EXIT(RaiseInChild(2, "File DATA.DBF\r\nnot found [USE]", false), ::testing::ExitedWithCode(2), "");
   const auto lines = ReadDump();
