@@ -219,25 +219,21 @@ TEST_F(ErrorDisplayTest, ExitStatusIsTheLowEightBitsOfTheCode) {
 // corrupt index) heads that error only: an error raised after it, even of
 // the same code, has the code's own text again.
 TEST_F(ErrorDisplayTest, AHeadingGivenWithTheErrorHeadsThatErrorOnly) {
-  auto headed = [] {
+  // In the child: the headed error, shown at once or kept with errors off and
+  // followed by a plain one of the same code.
+  auto raise = [](bool plainAfter) {
     platform::StartPresenter(platform::PresenterKind::Headless);
     base::BaseSupportInit();
     platform::ResetTextWindow();
     gSavedExit = base::ExitProc;
     base::ExitProc = DumpScreenExit;
-    base::SetBaseErrorHeaded(222, "Corrupted database file", "/data/Assets.dbf is a damaged table");
-  };
-  auto thenPlain = [] {
-    platform::StartPresenter(platform::PresenterKind::Headless);
-    base::BaseSupportInit();
-    platform::ResetTextWindow();
-    gSavedExit = base::ExitProc;
-    base::ExitProc = DumpScreenExit;
-    base::ShowErrors = false;
+    base::ShowErrors = !plainAfter;
     base::SetBaseErrorHeaded(222, "Corrupted database file", "/data/Assets.dbf is a damaged table");
     base::ShowErrors = true;
     base::SetBaseError(222, "Index file corrupted. ");
   };
+  auto headed = [&] { raise(false); };
+  auto thenPlain = [&] { raise(true); };
   EXPECT_EXIT(headed(), ::testing::ExitedWithCode(222), "");
   EXPECT_EQ(ReadDump()[2], Row("Error # 222 (Corrupted database file)") + "|14");
   EXPECT_EQ(ReadDump()[3], Row("/data/Assets.dbf is a damaged table") + "|14");
