@@ -427,7 +427,8 @@ void CreateMemoFileFor(const std::string& path) {
 
 }  // namespace
 
-void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::vector<FieldDescriptor>& fields) {
+void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::vector<FieldDescriptor>& fields,
+               std::uint8_t codePage) {
   base::ErrorCode = 0;
   if (count == 0 || count > 128 || count > fields.size()) {
     SetDbfError(base::kErrInvalidParameter, "Invalid number of fields for " + name + " [CreateDbf]");
@@ -464,6 +465,7 @@ void CreateDbf(WorkArea& a, const std::string& name, std::uint8_t count, std::ve
   head.HeaderLen = headerLen;
   head.RecLen = static_cast<std::uint16_t>(recLen);
   EncodeDbfHeader(head, block.data());
+  block[kCodePageByte] = codePage;
 
   a = WorkArea();
   a.Path = platform::ResolvePath(path);

@@ -25,6 +25,9 @@ struct DbfHeader {
   std::uint16_t RecLen = 0;
 };
 
+// The header byte that names the table's code page (the language driver).
+constexpr std::size_t kCodePageByte = 29;
+
 // Reads and writes the fixed part of a header image; bytes not named in
 // DbfHeader are left as they are.
 DbfHeader DecodeDbfHeader(const std::uint8_t* in);
@@ -43,8 +46,9 @@ void OpenDbf(WorkArea& area);
 // Creates the empty table name with fields (names and types upper-cased, L, M
 // and D widths and decimals fixed in the caller's elements), and its .DBT when
 // a field is a memo; the file is closed again. area is a scratch record.
+// codePage goes into header byte kCodePageByte (0: none named).
 void CreateDbf(WorkArea& area, const std::string& name, std::uint8_t count,
-               std::vector<FieldDescriptor>& fields);
+               std::vector<FieldDescriptor>& fields, std::uint8_t codePage = 0);
 // Reads record n into area.RecBuf. Records read one after another come from
 // a block read ahead unless readAhead is false (each read then goes to the
 // file, as Pack wants for the records it moves).

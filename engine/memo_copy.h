@@ -12,6 +12,13 @@ namespace engine {
 // current area's memo file; the copy's block, or 0 (no memo, or a block that
 // lies past the source file's end: nothing copied).
 std::int32_t CopyMemo(WorkArea& sourceArea, std::int32_t& block);
+// A run of CopyMemo calls whose copies are gathered and written in large
+// pieces (the files end up with the same bytes as copied one by one):
+// StartMemoCopy begins it, FlushMemoCopy writes what is gathered so far and,
+// with last, ends the run. A record that names a copy is written only after
+// the flush that wrote it.
+void StartMemoCopy();
+void FlushMemoCopy(bool last);
 
 // True when the memo at block of area's memo file can be read whole: block 0
 // (no memo), or a block inside the file from which an end mark comes before

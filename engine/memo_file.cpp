@@ -186,7 +186,7 @@ std::int64_t SeekMemoEnd() {
   return SeekMemoEndOf(*memo);
 }
 
-void UpdateMemoHeaderOf(MemoFileRec& memo) {
+void UpdateMemoHeaderOf(MemoFileRec& memo, std::uint32_t updates) {
   std::int64_t size = 0;
   int rc = platform::FileSize(memo.Handle, size);
   if (rc == 0) rc = platform::FileSeek(memo.Handle, 0);
@@ -200,7 +200,7 @@ void UpdateMemoHeaderOf(MemoFileRec& memo) {
     if (rc == 0) rc = platform::FileRead(memo.Handle, word, 4, got);
     if (rc == 0) {
       if (got < 4) std::memset(word + got, 0, 4 - got);
-      base::PutLe32(word, base::GetLe32(word) + static_cast<std::uint32_t>(BlocksRead));
+      base::PutLe32(word, base::GetLe32(word) + static_cast<std::uint32_t>(BlocksRead) * updates);
       rc = platform::FileSeek(memo.Handle, 32);
     }
     if (rc == 0) rc = platform::FileWrite(memo.Handle, word, 4);

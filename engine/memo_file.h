@@ -57,7 +57,9 @@ void UpdateMemoHeader();
 bool ReadMemoFrom(MemoFileRec& memo, std::int32_t block, std::int32_t recNo);
 std::int32_t WriteMemoTo(MemoFileRec& memo);
 std::int64_t SeekMemoEndOf(MemoFileRec& memo);
-void UpdateMemoHeaderOf(MemoFileRec& memo);
+// updates: the number of header updates this one stands for (the block
+// count of the last note read is added to the word at 32 once for each).
+void UpdateMemoHeaderOf(MemoFileRec& memo, std::uint32_t updates = 1);
 
 // Ends the program as a failed file operation of the run-time library does.
 [[noreturn]] void MemoRunError(int code);

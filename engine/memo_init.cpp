@@ -14,6 +14,8 @@ void MemoInit() {
   MemoHooks.OpenMemoFile = OpenMemoFile;
   MemoHooks.CloseMemoFile = CloseMemoFile;
   MemoHooks.CopyMemo = CopyMemo;
+  MemoHooks.StartMemoCopy = StartMemoCopy;
+  MemoHooks.FlushMemoCopy = FlushMemoCopy;
   MemoHooks.CreateMemoFile = CreateMemoFile;
   MemoHooks.WriteMemoString = WriteMemoString;
   base::MemoFieldHook = EditMemo;

@@ -252,48 +252,38 @@ bool Convertible(const WorkArea* a) {
 }
 
 // The image form of field f of the raw record; true when the field's text is
-// well formed (found while it is read): one this engine reads as it stands,
-// a number (or blanks) in a number or memo field, a logical letter, a date
-// that does not read as the blank date unless it is one. Only such a text is
-// kept when the value it reads as is written back unchanged; anything else
-// (asterisks or garbage that read as 0, false or no date) is written in the
-// engine's form, so that a value a program sets is never lost to it. A date
-// field's other texts read as images no program makes up, and are kept.
+// well formed (FieldTextWellFormed).
 bool UnpackFieldChecked(const FieldDescriptor& f, const std::uint8_t* raw, std::uint8_t* p) {
   std::string_view text(reinterpret_cast<const char*>(raw) + f.Offset, f.Len);
   switch (f.Type) {
-    case 'C': PutImageString(p, f.Len, text); return true;
-    case 'D': {
-      std::string image = DateImage(text);
-      PutImageString(p, f.Len + 2u, image);
-      return BlankDateText(text) || !BlankDateImage(image);
-    }
+    case 'C': PutImageString(p, f.Len, text); break;
+    case 'D': PutImageString(p, f.Len + 2u, DateImage(text)); break;
     case 'N': case 'F':
       if (f.Dec > 0) {
         double v;
-        bool ok = ParseReal(text, v);
+        ParseReal(text, v);
         base::Real48 r = base::Real48::FromDouble(v);
         std::memcpy(p, r.bytes, 6);
-        return ok || AllBlank(text);
       } else {
         std::int32_t v;
-        bool ok = ParseInteger(text, v);
+        ParseInteger(text, v);
         std::memcpy(p, &v, 4);
-        return ok || AllBlank(text);
       }
+      break;
     case 'M': {
       std::int32_t v;
-      bool ok = ParseInteger(text, v);
+      ParseInteger(text, v);
       std::memcpy(p, &v, 4);
-      return ok || AllBlank(text);
+      break;
     }
     case 'L': {
       char c = f.Len > 0 ? text[0] : ' ';
       p[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
-      return text.size() == 1 && std::string_view("TtYyFfNn? ").find(text[0]) != std::string_view::npos;
+      break;
     }
-    default: return true;
+    default: break;
   }
+  return FieldTextWellFormed(f, raw);
 }
 
 // The image form of field f of the raw record.
@@ -315,6 +305,43 @@ std::uint16_t UserRecordSize(const WorkArea& area) {
   unsigned size = 1;
   for (const FieldDescriptor& f : area.Fields) size += ImageBytes(f);
   return static_cast<std::uint16_t>(size);
+}
+
+bool FieldTextWellFormed(const FieldDescriptor& f, const std::uint8_t* raw) {
+  std::string_view text(reinterpret_cast<const char*>(raw) + f.Offset, f.Len);
+  switch (f.Type) {
+    case 'D': {
+      if (BlankDateText(text)) return true;
+      char t[8];
+      std::memset(t, ' ', 8);
+      std::memcpy(t, text.data(), std::min<std::size_t>(text.size(), 8));
+      // The characters the image takes: the year (its last two digits
+      // without CenturyOn), the month and the day.
+      std::string_view taken(t + (base::CenturyOn ? 0 : 2), base::CenturyOn ? 8 : 6);
+      return !BlankDateImage(taken);
+    }
+    case 'N': case 'F':
+      if (f.Dec > 0) return AllBlank(text) || IsDecimalText(SkipLeadingBlanks(text), true);
+      [[fallthrough]];
+    case 'M': {
+      std::int32_t v;
+      return ParseInteger(text, v) || AllBlank(text);
+    }
+    case 'L':
+      return text.size() == 1 && std::string_view("TtYyFfNn? ").find(text[0]) != std::string_view::npos;
+    default: return true;
+  }
+}
+
+std::int32_t FieldInteger(const FieldDescriptor& f, const std::uint8_t* raw) {
+  std::int32_t v;
+  ParseInteger(std::string_view(reinterpret_cast<const char*>(raw) + f.Offset, f.Len), v);
+  return v;
+}
+
+void PutFieldInteger(const FieldDescriptor& f, std::uint8_t* raw, std::int32_t v) {
+  // A record without a note holds blanks there, as dBASE III writes it.
+  PutRightAligned(raw + f.Offset, f.Len, f.Type == 'M' && v == 0 ? std::string() : std::to_string(v));
 }
 
 void UnpackRecord() {
@@ -380,14 +407,13 @@ void PackImage(bool keepText) {
         } else {
           std::int32_t v;
           std::memcpy(&v, p, 4);
-          PutRightAligned(field, f.Len, std::to_string(v));
+          PutFieldInteger(f, raw, v);
         }
         break;
       case 'M': {
-        // A record without a note holds blanks there, as dBASE III writes it.
         std::int32_t v;
         std::memcpy(&v, p, 4);
-        PutRightAligned(field, f.Len, v == 0 ? std::string() : std::to_string(v));
+        PutFieldInteger(f, raw, v);
         break;
       }
       case 'L':

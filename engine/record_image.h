@@ -24,6 +24,19 @@ void PackNewRecord();
 // fields the pack wrote read again (each field it kept holds in the image
 // the value its text reads as already).
 void UnpackWrittenFields();
+// True when field f's text in the raw record is well formed: one the engine
+// reads as it stands (a number, or blanks, in a number or memo field, a
+// logical letter, a date that does not read as the blank date unless it is
+// one; any character text). Only such a text is kept when the value it reads
+// as is written back unchanged; anything else (asterisks or garbage that read
+// as 0, false or no date) is written in the engine's form, so that a value a
+// program sets is never lost to it.
+bool FieldTextWellFormed(const FieldDescriptor& f, const std::uint8_t* raw);
+// The integer the text of a number field without decimals or a memo field
+// reads as (0 when it is not wholly a number), and that integer written there
+// in the engine's form (a memo field without a note: blanks).
+std::int32_t FieldInteger(const FieldDescriptor& f, const std::uint8_t* raw);
+void PutFieldInteger(const FieldDescriptor& f, std::uint8_t* raw, std::int32_t v);
 // The empty record in the caller's image.
 void ClearRecord();
 

@@ -88,6 +88,138 @@ struct InCopyArea : base::Restore<std::uint8_t> {
   InCopyArea() : Restore(base::CurrentArea, kCopyArea) {}
 };
 
+// The target's fields are the source's: the same types, widths, decimals
+// and places.
+bool SameLayout(const WorkArea& src, const WorkArea& dst) {
+  if (src.RecLen != dst.RecLen || src.Fields.size() != dst.Fields.size()) return false;
+  for (std::size_t i = 0; i < src.Fields.size(); ++i) {
+    const FieldDescriptor &a = src.Fields[i], &b = dst.Fields[i];
+    if (a.Type != b.Type || a.Len != b.Len || a.Dec != b.Dec || a.Offset != b.Offset) return false;
+  }
+  return true;
+}
+
+// The current source record appended to the target the way the engine
+// converts it: image and text into the target's layout, each memo copied
+// (with the target current), the image packed. False after an error.
+bool CopyCurrent(WorkArea& src, const std::vector<FieldPlace>& from, WorkArea& dst,
+                 const std::vector<FieldPlace>& to) {
+  CopyRecord(src, from, dst, to);
+  InCopyArea copyArea;
+  for (std::size_t i = 0; src.HasMemo && i < src.Fields.size(); ++i) {
+    if (src.Fields[i].Type != 'M') continue;
+    std::int32_t block;
+    std::memcpy(&block, src.UserBuf + from[i].image, 4);
+    std::int32_t copy = MemoHooks.CopyMemo(src, block);
+    std::memcpy(dst.UserBuf + to[i].image, &copy, 4);
+    if (base::ErrorCode != 0) return false;
+  }
+  base::CallSlot(MemoHooks.FlushMemoCopy, false);
+  PackRecord();
+  return AppendDbfRecord(dst);
+}
+
+// The whole copy of a table whose layout the target shares, in natural order
+// with no filter or relation: records are read and appended in blocks of
+// about 64 KiB, each record's text copied as it stands. The target gets the
+// bytes the record-by-record copy gives it: a record with a text the engine
+// would write in its own form (FieldTextWellFormed) goes through CopyCurrent,
+// and a memo field's text is kept only where the copy's block number reads
+// as it. Memos are flushed before the records that name them, and the count
+// goes into the target's header after each block. Ends where a record cannot
+// be read or is damaged: its number (0 when every record was copied), for
+// the record-by-record copy to meet it; copied counts the records appended.
+std::int32_t CopyByBlocks(WorkArea& src, const std::vector<FieldPlace>& from, WorkArea& dst,
+                          const std::vector<FieldPlace>& to, int x, int y, long& copied, bool& failed) {
+  constexpr std::size_t kBlockBytes = 65536;
+  const std::size_t recLen = src.RecLen;
+  const std::size_t per = std::max<std::size_t>(1, kBlockBytes / recLen);
+  std::vector<std::uint8_t> in(per * recLen), out;
+  out.reserve(per * recLen + 1);
+  std::vector<std::size_t> memoFields;
+  for (std::size_t i = 0; i < src.Fields.size(); ++i)
+    if (src.Fields[i].Type == 'M') memoFields.push_back(i);
+  // Appends the gathered records behind the target's last one, with the end
+  // mark, then the count into the header.
+  auto writeOut = [&]() {
+    if (out.empty()) return true;
+    base::CallSlot(MemoHooks.FlushMemoCopy, false);
+    if (base::ErrorCode != 0) return false;
+    const auto records = static_cast<std::int32_t>(out.size() / recLen);
+    out.push_back(0x1A);
+    int rc = platform::FileWriteAt(dst.File, RecordPos(dst, std::int64_t{dst.Count} + 1), out.data(), out.size());
+    out.clear();
+    if (rc != 0) {
+      SetDbfError(rc, "File:  " + dst.Path + " [Replace/Append/PutDbfRecord]");
+      return false;
+    }
+    dst.Count += records;
+    dst.RecNo = dst.Count;
+    dst.State = kAreaAppended;
+    UpdateDbfHeader(dst);
+    if (base::ErrorCode == 0 && FlushOn) CommitDbfHeader(dst);
+    copied += records;
+    if (TalkOn) WriteCount(x, y, copied);
+    return base::ErrorCode == 0;
+  };
+  for (std::int32_t n = 1; n <= src.Count;) {
+    const std::size_t want = std::min<std::size_t>(per, static_cast<std::size_t>(src.Count - n + 1));
+    std::size_t got = 0;
+    int rc = platform::FileReadAt(src.File, RecordPos(src, n), in.data(), want * recLen, got);
+    const std::size_t whole = rc == 0 ? got / recLen : 0;
+    bool stopped = whole < want;
+    for (std::size_t k = 0; k < whole; ++k, ++n) {
+      const std::uint8_t* rec = in.data() + k * recLen;
+      if (rec[0] != ' ' && rec[0] != '*') {
+        stopped = true;
+        break;
+      }
+      if (DeletedOn && rec[0] == '*') continue;
+      bool asItStands = true;
+      for (const FieldDescriptor& f : src.Fields)
+        if (!FieldTextWellFormed(f, rec)) asItStands = false;
+      if (!asItStands) {
+        failed = !writeOut();
+        if (failed) return 0;
+        GO(n);
+        failed = base::ErrorCode != 0 || !CopyCurrent(src, from, dst, to);
+        if (failed) return 0;
+        ++copied;
+        if (TalkOn) WriteCount(x, y, copied);
+        continue;
+      }
+      const std::size_t at = out.size();
+      out.insert(out.end(), rec, rec + recLen);
+      std::uint8_t* copy = out.data() + at;
+      for (std::size_t i : memoFields) {
+        const FieldDescriptor& f = src.Fields[i];
+        std::int32_t block = FieldInteger(f, rec);
+        std::int32_t made;
+        {
+          InCopyArea copyArea;
+          made = MemoHooks.CopyMemo(src, block);
+        }
+        if (base::ErrorCode != 0) {
+          out.resize(at);
+          failed = true;
+          writeOut();
+          return 0;
+        }
+        if (made != block) PutFieldInteger(f, copy, made);
+      }
+    }
+    if (stopped) {
+      // A record that could not be read whole or does not start with a
+      // deletion mark: the record-by-record copy meets it and says so.
+      failed = !writeOut();
+      return failed ? 0 : n;
+    }
+    failed = !writeOut();
+    if (failed) return 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void CopyTo(std::string_view name, FilterProc condition) {
@@ -118,7 +250,8 @@ void CopyTo(std::string_view name, FilterProc condition) {
   int x = platform::WhereX(), y = platform::WhereY();
   std::vector<FieldDescriptor> fields = src.Fields;
   WorkArea scratch;
-  CreateDbf(scratch, target, static_cast<std::uint8_t>(fields.size()), fields);
+  // The copy is in the source's code page.
+  CreateDbf(scratch, target, static_cast<std::uint8_t>(fields.size()), fields, src.Header[kCodePageByte]);
   if (base::ErrorCode != 0) return;
 
   WorkArea* dst = nullptr;
@@ -145,31 +278,31 @@ void CopyTo(std::string_view name, FilterProc condition) {
     InCopyArea copyArea;
     to = ImagePlaces();
   }
+  const bool byBlocks = condition == nullptr && !src.Virtual && src.Filter == nullptr && src.Relation == nullptr &&
+                        !AreaIndexed() && !SpinnerOn && base::ProgressHook == nullptr && SameLayout(src, *dst);
+  if (src.HasMemo) base::CallSlot(MemoHooks.StartMemoCopy);
   long copied = 0;
   if (TalkOn) WriteCount(x, y, copied);
   if (condition == nullptr) GoTop();
   bool holds = condition == nullptr || condition();
   bool failed = base::ErrorCode != 0;
-  while (!failed && holds && !dEOF()) {
-    CopyRecord(src, from, *dst, to);
-    {
-      InCopyArea copyArea;
-      for (std::size_t i = 0; src.HasMemo && i < src.Fields.size(); ++i) {
-        if (src.Fields[i].Type != 'M') continue;
-        std::int32_t block;
-        std::memcpy(&block, src.UserBuf + from[i].image, 4);
-        std::int32_t copy = MemoHooks.CopyMemo(src, block);
-        std::memcpy(dst->UserBuf + to[i].image, &copy, 4);
-        if (base::ErrorCode != 0) break;
-      }
-      if (base::ErrorCode == 0) {
-        PackRecord();
-        if (!AppendDbfRecord(*dst)) failed = true;
+  if (byBlocks && !failed && !dEOF()) {
+    std::int32_t stop = CopyByBlocks(src, from, *dst, to, x, y, copied, failed);
+    if (!failed) {
+      // Where the record-by-record copy stands at the same point: on the
+      // record before the one it cannot read (which it meets next), or past
+      // the end.
+      if (stop == 1) {
+        GoTop();
       } else {
-        failed = true;
+        GO(stop == 0 ? src.Count : stop - 1);
+        if (base::ErrorCode == 0) SKIP(1);
       }
+      failed = base::ErrorCode != 0;
     }
-    if (failed) break;
+  }
+  while (!failed && holds && !dEOF()) {
+    if (!CopyCurrent(src, from, *dst, to)) break;
     ++copied;
     if (TalkOn) WriteCount(x, y, copied);
     SKIP(1);
@@ -181,6 +314,7 @@ void CopyTo(std::string_view name, FilterProc condition) {
   first.Note();
   {
     InCopyArea copyArea;
+    if (src.HasMemo) base::CallSlot(MemoHooks.FlushMemoCopy, true);
     CloseArea();
   }
   first.PutBack();

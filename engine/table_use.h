@@ -19,6 +19,11 @@ struct MemoHooksTable {
   // By CopyTo, with the target area current: copies memo `block` of `source`
   // into the current area's memo file and returns the copy's block.
   std::int32_t (*CopyMemo)(WorkArea& source, std::int32_t& block) = nullptr;
+  // By CopyTo around its run of CopyMemo calls: the copies are gathered and
+  // written in large pieces; FlushMemoCopy writes them (before the records
+  // that name them), with last true ending the run.
+  void (*StartMemoCopy)() = nullptr;
+  void (*FlushMemoCopy)(bool last) = nullptr;
   void (*CreateMemoFile)(const std::string& tableName) = nullptr;  // no caller
   std::int32_t (*WriteMemoString)(const std::string& text) = nullptr;  // no caller
 };

@@ -362,4 +362,42 @@ TEST_F(BothReadersTest, DbfTablesStayWholeThroughTheEngine) {
   packed.erase(packed.begin() + 1);
   EXPECT_EQ(Show("given.dbf moved.dbf"), Joined({Shown("given.dbf", packed), Shown("moved.dbf", notes)}));
 }
+// A copy keeps the table's code page: a code-page-437 table python3-dbf
+// wrote with accented names and notes reads the same in both readers as its
+// copy, each reader taking the code page from the header.
+TEST_F(BothReadersTest, ACopyReadsInTheCodePageOfItsTable) {
+  RunPython(
+      "import dbf\n"
+      "t = dbf.Table('hist437.dbf', 'NAME C(20); NOTE M', dbf_type='db3', codepage='cp437')\n"
+      "t.open(dbf.READ_WRITE)\n"
+      "for row in (('Caf\u00e9 M\u00fcller', 'Ann\u00e9e \u00fcber \u00e7a'), ('Se\u00f1or', ''),\n"
+      "            ('\u00c5ngstr\u00f6m', 'na\u00efve r\u00e9sum\u00e9')):\n"
+      "    t.append(row)\n"
+      "t.close()\n");
+  base::CurrentArea = 1;
+  Open("hist437.dbf");
+  engine::CopyTo(Path("copy437.dbf"), nullptr);
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  CloseAll();
+  EXPECT_EQ(ReadBytes(Path("copy437.dbf"))[29], ReadBytes(Path("hist437.dbf"))[29]);
+  std::vector<std::string> shown = RunPython(
+      "import dbf, dbfread\n"
+      "for name in ('hist437.dbf', 'copy437.dbf'):\n"
+      "    for r in dbfread.DBF(name):\n"
+      "        print('dbfread', name[:4], repr(r['NAME'].rstrip()), repr(r['NOTE']))\n"
+      "    t = dbf.Table(name)\n"
+      "    t.open(dbf.READ_ONLY)\n"
+      "    for r in t:\n"
+      "        print('dbf', name[:4], repr(r.name.rstrip()), repr(r.note))\n"
+      "    t.close()\n");
+  ASSERT_EQ(shown.size(), 12u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i].substr(12), shown[i + 6].substr(12));
+    EXPECT_EQ(shown[i + 3].substr(8), shown[i + 9].substr(8));
+  }
+  EXPECT_EQ(shown[0], "dbfread hist 'Caf\u00e9 M\u00fcller' 'Ann\u00e9e \u00fcber \u00e7a'");
+  EXPECT_EQ(shown[6].substr(0, 12), "dbfread copy");
+}
+
 }  // namespace

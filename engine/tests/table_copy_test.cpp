@@ -3,7 +3,12 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/memo_copy.h"
+#include "engine/memo_init.h"
+#include "engine/memo_lines.h"
 #include "engine/tests/table_test_util.h"
+#include "platform/files.h"
+#include "tests/support/child_mode.h"
 #include "platform/keyboard.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
@@ -195,6 +200,163 @@ TEST_F(TableCopyTest, PeekAndPokeWorkOnTheFileAlone) {
   EXPECT_EQ(engine::RecNo(), 1);
   EXPECT_EQ(Name(), "a         ");
   EXPECT_EQ(engine::CurrentWorkArea()->State, 1);
+}
+
+// A table of several 64 KiB blocks with every kind of field, notes on some
+// records, deleted records, and texts another writer may leave: numbers with
+// trailing blanks or asterisks, a number too large for its image, a date
+// that reads as no date, a logical letter of no meaning, note numbers with
+// leading zeros or past the memo file's end.
+class BlockCopyTest : public TableCopyTest {
+ protected:
+  static constexpr std::int32_t kRecords = 5000;
+  void SetUp() override {
+    TableCopyTest::SetUp();
+    engine::MemoInit();
+  }
+  void TearDown() override {
+    platform::ClearFileFault();
+    for (int i = 1; i <= engine::kCopyArea; ++i) {  // while the memo module closes the notes
+      base::CurrentArea = static_cast<std::uint8_t>(i);
+      engine::CloseArea();
+    }
+    TableCopyTest::TearDown();
+    engine::FreeMemoLines(true);
+  }
+  void MakeMixed() {
+    ASSERT_TRUE(Create(Path("mixed.dbf"), Fields({{"NAME", 'C', 7, 0}, {"AMT", 'N', 8, 2}, {"QTY", 'N', 10, 0},
+                                                   {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}})));
+    Open("mixed.dbf");
+    for (std::int32_t i = 1; i <= kRecords; ++i) {
+      *static_cast<std::uint8_t*>(engine::FieldAddress(0)) = i % 7 == 0;
+      SetText(engine::FieldAddress(1), "r" + std::to_string(i));
+      SetReal(engine::FieldAddress(2), i * 1.25);
+      SetInt(engine::FieldAddress(3), i);
+      SetText(engine::FieldAddress(4), i % 5 == 0 ? "  /  /  " : "12/31/93");
+      *static_cast<std::uint8_t*>(engine::FieldAddress(5)) = static_cast<std::uint8_t>(i % 2);
+      SetInt(engine::FieldAddress(6),
+             i % 3 == 0 ? engine::WriteMemoString("note of record " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 700), 'x')) : 0);
+      engine::Append();
+      ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    }
+    const struct { std::uint8_t field; std::int32_t record; const char* text; } odd[] = {
+        {2, 10, "  12    "}, {2, 2100, "********"}, {3, 11, "9999999999"}, {3, 4000, "    +00017"},
+        {4, 12, "19  ..  "}, {4, 13, "2024AB01"}, {4, 14, "00000000"}, {5, 15, "X"}, {5, 16, "y"},
+        {6, 3, "000000001"}, {6, 6, "     99999"}, {6, 9, "    3     "}, {1, 17, "\x82t\xe9"},
+    };
+    for (const auto& o : odd) engine::Poke(o.text, o.field, o.record);
+  }
+  // The copy made record by record: the same records, through a condition
+  // that always holds.
+  static bool Always() { return true; }
+  void CopyByRecords(const std::string& name) {
+    engine::GoTop();
+    engine::CopyTo(Path(name), Always);
+  }
+};
+
+TEST_F(BlockCopyTest, CopyWritesTheBytesOfTheRecordByRecordCopy) {
+  MakeMixed();
+  for (bool deletedOn : {false, true}) {
+    engine::DeletedOn = deletedOn;
+    engine::CopyTo(Path("blocks.dbf"), nullptr);
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    EXPECT_TRUE(engine::dEOF());
+    EXPECT_EQ(engine::RecNo(), kRecords + 1);
+    CopyByRecords("records.dbf");
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    SCOPED_TRACE(deletedOn);
+    std::string blocks = ReadBytes(Path("blocks.dbf"));
+    EXPECT_EQ(blocks.size(), 32 * 7 + 1 + 45 * static_cast<std::size_t>(kRecords - (deletedOn ? kRecords / 7 : 0)) + 1);
+    EXPECT_TRUE(blocks == ReadBytes(Path("records.dbf")));
+    EXPECT_TRUE(ReadBytes(Path("blocks.dbt")) == ReadBytes(Path("records.dbt")));
+  }
+  // The odd texts are written in the engine's form, the others kept.
+  base::CurrentArea = 2;
+  Open("blocks.dbf");
+  EXPECT_EQ(engine::Peek(2, 9), "    0.00");   // record 10
+  EXPECT_EQ(engine::Peek(3, 10), "         0");
+  EXPECT_EQ(engine::Peek(3, 3429), "    +00017");  // record 4000, kept
+  EXPECT_EQ(engine::Peek(4, 11), "        ");
+  EXPECT_EQ(engine::Peek(4, 12), "2024AB01");
+  EXPECT_EQ(engine::Peek(5, 13), "F");
+  EXPECT_EQ(engine::Peek(5, 14), "y");
+  EXPECT_EQ(engine::Peek(6, 3), "         1");
+  EXPECT_EQ(engine::Peek(6, 5), "          ");  // record 6: past the memo file's end
+  EXPECT_EQ(engine::Peek(1, 15), "\x82t\xe9    ");
+}
+
+TEST_F(BlockCopyTest, ADamagedRecordEndsTheCopyAsRecordByRecord) {
+  MakeMixed();
+  engine::Poke("x", 0, 3000);
+  engine::CopyTo(Path("blocks.dbf"), nullptr);
+  const std::uint16_t code = base::ErrorCode;
+  const std::string message = base::ErrorMsg;
+  const std::int32_t recNo = engine::RecNo();
+  CopyByRecords("records.dbf");
+  EXPECT_EQ(code, 222);
+  EXPECT_EQ(base::ErrorCode, code);
+  EXPECT_EQ(base::ErrorMsg, message);
+  EXPECT_EQ(engine::RecNo(), recNo);
+  EXPECT_TRUE(ReadBytes(Path("blocks.dbf")) == ReadBytes(Path("records.dbf")));
+  EXPECT_TRUE(ReadBytes(Path("blocks.dbt")) == ReadBytes(Path("records.dbt")));
+  base::CurrentArea = 2;
+  Open("blocks.dbf");
+  EXPECT_EQ(engine::RecCount(), 2999);
+}
+
+// The mixed table's copy in a process of its own, every write to the copy's
+// files failing from the DEPR_TEST_FAULT_AT-th on (a failed note write ends
+// the program, as a kill would); with 0 none fails, and the number of writes
+// goes to writes.txt.
+DEPR_CHILD_MODE(CopyWithWriteFault) {
+  table_test::StartEngine();
+  engine::MemoInit();
+  const std::string dir = std::getenv("DEPR_TEST_DIR");
+  const int at = std::atoi(std::getenv("DEPR_TEST_FAULT_AT"));
+  engine::USE(dir + "/mixed.dbf", nullptr, 0);
+  platform::SimulateFileFault("cut.*", platform::FileAccess::Write, at == 0 ? 1000000000 : at, 39);
+  engine::CopyTo(dir + "/cut.dbf", nullptr);
+  if (at == 0) WriteBytes(dir + "/writes.txt", std::to_string(platform::FileFaultCalls()));
+  return 0;
+}
+
+// A write that fails (a full disk, or the program killed there) at any
+// point of the copy leaves a target that opens, every record its header
+// counts whole, and every note such a record names whole.
+TEST_F(BlockCopyTest, ACopyCutShortAtAnyWriteKeepsWholeRecordsAndNotes) {
+  MakeMixed();
+  engine::CloseArea();
+  const std::vector<std::pair<std::string, std::string>> env = {{"DEPR_TEST_DIR", dir}};
+  auto copyCutAt = [&](int at) {
+    auto e = env;
+    e.emplace_back("DEPR_TEST_FAULT_AT", std::to_string(at));
+    testsupport::RunChildMode("CopyWithWriteFault", e);
+  };
+  copyCutAt(0);
+  const std::string whole = ReadBytes(Path("cut.dbf")), wholeMemo = ReadBytes(Path("cut.dbt"));
+  const int writes = std::atoi(ReadBytes(Path("writes.txt")).c_str());
+  ASSERT_GT(writes, 10);
+  const std::size_t headerLen = 32 * 7 + 1, recLen = 45;
+  for (int at = 1; at <= writes; at += std::max(1, writes / 40)) {
+    SCOPED_TRACE(at);
+    copyCutAt(at);
+    std::string cut = ReadBytes(Path("cut.dbf")), memo = ReadBytes(Path("cut.dbt"));
+    if (cut.size() < headerLen) continue;  // not made at all
+    Open("cut.dbf");
+    const std::int32_t count = engine::RecCount();
+    engine::CloseArea();
+    ASSERT_GE(cut.size(), headerLen + static_cast<std::size_t>(count) * recLen);
+    for (std::int32_t n = 0; n < count; ++n) {
+      const std::size_t pos = headerLen + static_cast<std::size_t>(n) * recLen;
+      ASSERT_EQ(cut.substr(pos, recLen), whole.substr(pos, recLen)) << n + 1;
+      const std::size_t block = std::strtoul(cut.substr(pos + recLen - 10, 10).c_str(), nullptr, 10);
+      if (block == 0) continue;
+      const std::size_t end = wholeMemo.find('\x1a', block * 512);
+      ASSERT_GE(memo.size(), end + 2) << n + 1;
+      EXPECT_EQ(memo.substr(block * 512, end + 2 - block * 512), wholeMemo.substr(block * 512, end + 2 - block * 512));
+    }
+  }
 }
 
 }  // namespace
