@@ -299,6 +299,45 @@ struct LastPack {
   std::vector<std::uint8_t> written;
 } lastPack;
 
+// The record as each area's last conversion into its image found it: the raw
+// text, the image made of it and the settings it was made under. While the
+// raw record is still that text, a field whose image bytes are the same as
+// then holds the value its text reads as, so PackRecord need not read it again.
+struct ReadImage {
+  const WorkArea* area = nullptr;
+  const std::uint8_t* image = nullptr;
+  int dateFormat = 0;
+  bool centuryOn = false;
+  std::vector<std::uint8_t> raw;
+  std::vector<std::uint8_t> img;
+};
+std::array<ReadImage, 36> readImages;
+
+void NoteImageRead(const WorkArea& a) {
+  unsigned n = base::CurrentArea;
+  if (n >= readImages.size()) return;
+  ReadImage& r = readImages[n];
+  r.area = &a;
+  r.image = a.UserBuf;
+  r.dateFormat = base::DateFormat;
+  r.centuryOn = base::CenturyOn;
+  r.raw.assign(a.RecBuf.begin(), a.RecBuf.begin() + a.RecLen);
+  r.img.assign(a.UserBuf, a.UserBuf + a.UserSize);
+}
+
+// The image as it was read, while the raw record is the text it was read
+// from; nullptr otherwise.
+const std::uint8_t* ImageAsRead(const WorkArea& a) {
+  unsigned n = base::CurrentArea;
+  if (n >= readImages.size()) return nullptr;
+  const ReadImage& r = readImages[n];
+  if (r.area != &a || r.image != a.UserBuf || r.dateFormat != base::DateFormat || r.centuryOn != base::CenturyOn ||
+      r.raw.size() != a.RecLen || r.img.size() != a.UserSize ||
+      std::memcmp(r.raw.data(), a.RecBuf.data(), a.RecLen) != 0)
+    return nullptr;
+  return r.img.data();
+}
+
 }  // namespace
 
 std::uint16_t UserRecordSize(const WorkArea& area) {
@@ -356,6 +395,7 @@ void UnpackRecord() {
     pos += ImageBytes(f);
   }
   NoteDatesRead(*a, raw);
+  NoteImageRead(*a);
 }
 
 namespace {
@@ -370,6 +410,7 @@ void PackImage(bool keepText) {
   std::size_t pos = 1;
   std::uint8_t stored[260];
   lastPack.written.assign(a->Fields.size(), 1);
+  const std::uint8_t* asRead = keepText ? ImageAsRead(*a) : nullptr;
   for (std::size_t index = 0; index < a->Fields.size(); ++index) {
     const FieldDescriptor& f = a->Fields[index];
     std::uint8_t* field = raw + f.Offset;
@@ -377,7 +418,10 @@ void PackImage(bool keepText) {
     // Kept text: a value the program did not change keeps the text the
     // buffer holds (its century, its own number form, whatever its width),
     // when that text is well formed.
-    if (keepText && UnpackFieldChecked(f, raw, stored) && std::memcmp(stored, p, ImageBytes(f)) == 0) {
+    const bool kept = asRead != nullptr
+                          ? std::memcmp(asRead + pos, p, ImageBytes(f)) == 0 && FieldTextWellFormed(f, raw)
+                          : keepText && UnpackFieldChecked(f, raw, stored) && std::memcmp(stored, p, ImageBytes(f)) == 0;
+    if (kept) {
       lastPack.written[index] = 0;
       pos += ImageBytes(f);
       continue;
@@ -452,6 +496,7 @@ void UnpackWrittenFields() {
   }
   lastPack.area = nullptr;
   NoteDatesRead(*a, raw);
+  NoteImageRead(*a);
 }
 void PackNewRecord() { PackImage(false); }
 

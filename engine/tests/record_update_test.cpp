@@ -130,6 +130,51 @@ TEST_F(RecordUpdateTest, AfterReplaceTheImageIsWhatTheRecordWrittenReadsAs) {
   EXPECT_EQ(engine::Peek(3, 1), "    0");
 }
 
+// Replace keeps a field's text only while that text is the one the image
+// was read from, under the date form it was read in: a raw record read again
+// without its image (as Pack reads), or a date form changed since, makes it
+// read the image anew.
+TEST_F(RecordUpdateTest, ReplaceKeepsTextsOnlyOfTheRecordAndFormTheImageWasReadIn) {
+  ASSERT_TRUE(Create(Path("days.dbf"), Fields({{"NAME", 'C', 4, 0}, {"DAY", 'D', 8, 0}})));
+  Open("days.dbf");
+  for (const char* name : {"one", "two"}) {
+    SetText(engine::FieldAddress(1), name);
+    SetText(engine::FieldAddress(2), "01/02/60");
+    engine::Append();
+  }
+  struct Case {
+    const char* what;
+    void (*between)();  // after record 1 was read, before its Replace
+    const char* days;   // the two records' dates then
+    const char* second; // record 2's name then
+  };
+  const Case cases[] = {
+      {"nothing between", [] {}, "19600102 19610304", "two "},
+      // Record 2 is current now and gets record 1's values; the date's
+      // century is that of the record read with it.
+      {"record 2 read raw", [] { engine::GetDbfRecord(*engine::CurrentWorkArea(), 2, false); },
+       "19600102 19600102", "one "},
+      // The same image bytes read as another day in the day-first form, which
+      // takes the window's century.
+      {"the day-first form", [] { base::DateFormat = 2; }, "20600201 19610304", "two "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Poke("19600102", 2, 1);
+    engine::Poke("two ", 1, 2);
+    engine::Poke("19610304", 2, 2);
+    base::DateFormat = 0;
+    engine::GO(1);
+    c.between();
+    engine::Replace();
+    base::DateFormat = 0;
+    ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+    EXPECT_EQ(engine::Peek(2, 1) + " " + engine::Peek(2, 2), c.days);
+    EXPECT_EQ(engine::Peek(1, 1), "one ");
+    EXPECT_EQ(engine::Peek(1, 2), c.second);
+  }
+}
+
 TEST_F(RecordUpdateTest, ReplaceOnAnEmptyTableOrPastTheEndWritesNothing) {
   MakeSmall("none.dbf", {});
   Open("none.dbf");
