@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "base/date_math.h"
 #include "base/errors.h"
+#include "base/national.h"
 #include "base/rounding.h"
 
 namespace programs {
@@ -39,6 +43,69 @@ int FullYearOf(std::string_view mdy) {
   int y = base::DateYear(Display(mdy));
   if (mdy.size() == 8 && y >= 0 && y <= 99) y += base::CenturyOfYear(y);
   return y;
+}
+
+// A date of the calculation as numbers, read once from its display form by
+// the date routines: the arithmetic of an asset then compares and subtracts
+// numbers. The dates of a run repeat (the period, the fiscal-year end, the
+// purchase dates), so each text is read once while the national setting
+// stays.
+struct DateNumbers {
+  std::string mdy;           // the month-first form
+  bool valid = false;        // ValidDate
+  int month = 0;             // MonthOf, FullYearOf
+  int fullYear = 0;
+  std::int32_t day = 0;      // the day number, when valid
+  std::string monthEnd;      // the month end (month-first form)
+  int endMonth = 0;
+  int endFullYear = 0;
+  bool endValid = false;
+  std::int32_t endDay = 0;
+};
+
+DateNumbers NumbersOf(std::string_view display) {
+  struct Key {
+    std::string text;
+    int format;
+    bool century;
+    bool operator<(const Key& o) const {
+      return std::tie(text, format, century) < std::tie(o.text, o.format, o.century);
+    }
+  };
+  static std::map<Key, DateNumbers> known;
+  static Key key;
+  key.text.assign(display);
+  key.format = base::DateFormat;
+  key.century = base::CenturyOn;
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  if (known.size() >= 4096) known.clear();  // a run of many distinct dates
+  DateNumbers d;
+  d.mdy = Mdy(display);
+  d.valid = base::ValidDate(display);
+  d.month = MonthOf(d.mdy);
+  d.fullYear = FullYearOf(d.mdy);
+  if (d.valid) d.day = base::JulianDay(base::SplitDate(d.mdy));
+  d.monthEnd = d.mdy;
+  MonthEnd(d.monthEnd);
+  d.endMonth = MonthOf(d.monthEnd);
+  d.endFullYear = FullYearOf(d.monthEnd);
+  const std::string endDisplay = Display(d.monthEnd);
+  d.endValid = base::ValidDate(endDisplay);
+  if (d.endValid) {
+    std::string endMdy = endDisplay;
+    base::DateToMDY(endMdy);
+    d.endDay = base::JulianDay(base::SplitDate(endMdy));
+  }
+  return known.emplace(key, std::move(d)).first->second;
+}
+
+// DateDiff of two dates read as numbers: the days between them, the error
+// code cleared; an invalid one goes to DateDiff for its error.
+std::int32_t DaysBetween(bool valid1, std::int32_t day1, std::string_view d1, bool valid2, std::int32_t day2,
+                         std::string_view d2) {
+  if (!valid1 || !valid2) return base::DateDiff(d1, d2);
+  base::ErrorCode = 0;
+  return day1 - day2;
 }
 
 // fm less k: fm - k, plus 12 when negative, 12 when the result is 0.
@@ -239,7 +306,12 @@ bool ExtraPeriod() {
 bool FirstYearMonths(const AssetRecord& asset, std::string_view fiscalYearEnd) {
   DeprWork.SavedBookValue = asset.BookValue;
   DeprWork.SavedResidualValue = asset.ResidualValue;
-  std::int32_t days = base::DateDiff(fiscalYearEnd, Display(DeprWork.AcqMonthEnd));
+  const DateNumbers yearEnd = NumbersOf(fiscalYearEnd);
+  const DateNumbers purchase = NumbersOf(asset.PurchaseDate.view());
+  std::int32_t days = DeprWork.AcqMonthEnd == purchase.monthEnd
+                          ? DaysBetween(yearEnd.valid, yearEnd.day, fiscalYearEnd, purchase.endValid, purchase.endDay,
+                                        Display(DeprWork.AcqMonthEnd))
+                          : base::DateDiff(fiscalYearEnd, Display(DeprWork.AcqMonthEnd));
   if (base::ErrorCode != 0) return false;
   if (days < 0) return false;
   double y2 = days / 365.0;
@@ -280,18 +352,21 @@ void MonthEnd(std::string& date) {
 
 bool DepreciationDue(const AssetRecord& asset, const MasterRecord& master,
                      std::string_view fiscalYearEnd, std::string_view periodDate) {
-  const std::string period = Mdy(periodDate);
-  const std::string purchase = Mdy(asset.PurchaseDate.view());
-  const std::string yearEnd = Mdy(fiscalYearEnd);
+  const DateNumbers periodNumbers = NumbersOf(periodDate);
+  const DateNumbers purchaseNumbers = NumbersOf(asset.PurchaseDate.view());
+  const std::string& period = periodNumbers.mdy;
+  const std::string& purchase = purchaseNumbers.mdy;
+  const DateNumbers yearEndNumbers = NumbersOf(fiscalYearEnd);
+  const std::string& yearEnd = yearEndNumbers.mdy;
 
   DeprWork.FirstYearFlag = false;
-  DeprWork.AcqMonthEnd = purchase;
-  MonthEnd(DeprWork.AcqMonthEnd);
-  const int pm = MonthOf(period), py = FullYearOf(period);
-  const int am = MonthOf(DeprWork.AcqMonthEnd), ay = FullYearOf(DeprWork.AcqMonthEnd);
-  const int fm = MonthOf(yearEnd);
+  DeprWork.AcqMonthEnd = purchaseNumbers.monthEnd;
+  const int pm = periodNumbers.month, py = periodNumbers.fullYear;
+  const int am = purchaseNumbers.endMonth, ay = purchaseNumbers.endFullYear;
+  const int fm = yearEndNumbers.month;
 
-  std::int32_t days = base::DateDiff(periodDate, asset.PurchaseDate.view());
+  std::int32_t days = DaysBetween(periodNumbers.valid, periodNumbers.day, periodDate, purchaseNumbers.valid,
+                                  purchaseNumbers.day, asset.PurchaseDate.view());
   if (base::ErrorCode != 0) return false;
   double yrs = days / 365.0;
   if (yrs < 0) return false;
@@ -328,13 +403,13 @@ bool CalcAssetDepreciation(AssetRecord& asset, const MasterRecord& master,
   // Skip rules, in order. An asset whose life is over is never calculated
   // again.
   if (asset.PeriodsLeft <= 0) return false;
-  const std::string purchase = Mdy(asset.PurchaseDate.view());
-  if (purchase == kBlankDate) return false;
-  if (!base::ValidDate(asset.PurchaseDate.view())) return false;
-  const std::string lastPosted = Mdy(asset.LastDepreciationDate.view());
-  if (lastPosted != kBlankDate && !base::ValidDate(asset.LastDepreciationDate.view())) return false;
-  const std::string period = Mdy(periodDate);
-  if (lastPosted == period) return false;  // this period is already posted
+  const DateNumbers purchase = NumbersOf(asset.PurchaseDate.view());
+  if (purchase.mdy == kBlankDate) return false;
+  if (!purchase.valid) return false;
+  const DateNumbers lastPosted = NumbersOf(asset.LastDepreciationDate.view());
+  if (lastPosted.mdy != kBlankDate && !lastPosted.valid) return false;
+  const std::string period = NumbersOf(periodDate).mdy;
+  if (lastPosted.mdy == period) return false;  // this period is already posted
   if (!DepreciationDue(asset, master, fiscalYearEnd, periodDate)) return false;
   if (!AccountUsable(asset)) return false;
   if (!FirstYearMonths(asset, fiscalYearEnd)) return false;
@@ -342,7 +417,7 @@ bool CalcAssetDepreciation(AssetRecord& asset, const MasterRecord& master,
   // A calculation of this same period that was not posted yet may already
   // have added the extra period of a short first year; the method then sees
   // the periods as they were before it, and the period is added only once.
-  const bool again = Mdy(asset.CurrentDate.view()) == period;
+  const bool again = NumbersOf(asset.CurrentDate.view()).mdy == period;
 
   if (DeprAccount.Method == '2') {
     MethodStep(asset, asset.PeriodsLeft);
@@ -356,7 +431,7 @@ bool CalcAssetDepreciation(AssetRecord& asset, const MasterRecord& master,
     MethodStep(asset, before);
     DeprWork.MonthlyAmount = DeprWork.AnnualAmount / 12;
     DeprWork.PeriodAmount = DeprWork.YearMonths * DeprWork.MonthlyAmount;
-    const bool yearEnd = period == Mdy(fiscalYearEnd);
+    const bool yearEnd = period == NumbersOf(fiscalYearEnd).mdy;
     PeriodStep(asset, yearEnd);
     if (extra && before < INT32_MAX) asset.PeriodsLeft = before + 1;
   }
