@@ -390,8 +390,10 @@ void UnpackRecord() {
   std::uint8_t* img = a->UserBuf;
   img[0] = raw[0] == '*' ? 1 : 0;
   std::size_t pos = 1;
-  for (const FieldDescriptor& f : a->Fields) {
-    UnpackField(f, raw, img + pos);
+  const bool some = a->UnpackOnly.size() == a->Fields.size();
+  for (std::size_t i = 0; i < a->Fields.size(); ++i) {
+    const FieldDescriptor& f = a->Fields[i];
+    if (!some || a->UnpackOnly[i]) UnpackField(f, raw, img + pos);
     pos += ImageBytes(f);
   }
   NoteDatesRead(*a, raw);
@@ -411,10 +413,16 @@ void PackImage(bool keepText) {
   std::uint8_t stored[260];
   lastPack.written.assign(a->Fields.size(), 1);
   const std::uint8_t* asRead = keepText ? ImageAsRead(*a) : nullptr;
+  const bool some = keepText && a->UnpackOnly.size() == a->Fields.size();
   for (std::size_t index = 0; index < a->Fields.size(); ++index) {
     const FieldDescriptor& f = a->Fields[index];
     std::uint8_t* field = raw + f.Offset;
     const std::uint8_t* p = img + pos;
+    if (some && !a->UnpackOnly[index]) {  // not read into the image: its text stays
+      lastPack.written[index] = 0;
+      pos += ImageBytes(f);
+      continue;
+    }
     // Kept text: a value the program did not change keeps the text the
     // buffer holds (its century, its own number form, whatever its width),
     // when that text is well formed.
@@ -499,6 +507,16 @@ void UnpackWrittenFields() {
   NoteImageRead(*a);
 }
 void PackNewRecord() { PackImage(false); }
+
+void SetUnpackFields(std::initializer_list<std::uint8_t> fields) {
+  if (CheckDbInUse("SetUnpackFields")) return;
+  WorkArea& a = *CurrentWorkArea();
+  a.UnpackOnly.clear();
+  if (fields.size() == 0) return;
+  a.UnpackOnly.assign(a.Fields.size(), 0);
+  for (std::uint8_t n : fields)
+    if (n >= 1 && n <= a.Fields.size()) a.UnpackOnly[n - 1u] = 1;
+}
 
 void ClearRecord() {
   if (CheckDbInUse("ClearRecord")) return;

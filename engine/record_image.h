@@ -3,6 +3,7 @@
 // the field queries.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/work_area.h"
 
@@ -37,6 +38,12 @@ bool FieldTextWellFormed(const FieldDescriptor& f, const std::uint8_t* raw);
 // in the engine's form (a memo field without a note: blanks).
 std::int32_t FieldInteger(const FieldDescriptor& f, const std::uint8_t* raw);
 void PutFieldInteger(const FieldDescriptor& f, std::uint8_t* raw, std::int32_t v);
+// The fields (numbers from 1) that record reads of the current area convert
+// into its image from now on; an empty list, every field again. A field left
+// out is neither read into the image (it keeps what it held) nor written from
+// it by Replace, which keeps its text; a new record (Append) is written whole.
+// For a walk that reads a few fields of every record.
+void SetUnpackFields(std::initializer_list<std::uint8_t> fields);
 // The empty record in the caller's image.
 void ClearRecord();
 

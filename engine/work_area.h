@@ -66,6 +66,7 @@ struct WorkArea {
   FilterProc ContinueTest = nullptr; // always nil
   MemoFileRec* Memo = nullptr;       // filled by the memo module
   bool DbaseTwo = false;             // header in the dBASE II layout (version 02h)
+  std::vector<std::uint8_t> UnpackOnly;  // per field, 1: read into the image; empty: every field
 };
 
 // Areas 1 to 33 are the programs'; 34 is reserved to the engine; 35 is the

@@ -175,6 +175,33 @@ TEST_F(RecordUpdateTest, ReplaceKeepsTextsOnlyOfTheRecordAndFormTheImageWasReadI
   }
 }
 
+// A walk that reads a few fields converts only those: the others keep what
+// the image held, and Replace keeps their texts; Append writes all.
+TEST_F(RecordUpdateTest, OnlyTheFieldsAWalkReadsAreConvertedAndWritten) {
+  MakeFive();
+  Open("five.dbf");
+  engine::SetUnpackFields({1, 3});
+  SetText(engine::FieldAddress(1), "mark");
+  SetReal(engine::FieldAddress(2), 99.5);
+  SetInt(engine::FieldAddress(3), 77);
+  engine::GO(3);
+  EXPECT_EQ(Name(), "c         ");
+  EXPECT_EQ(GetReal(engine::FieldAddress(2)), 99.5);  // not read
+  EXPECT_EQ(GetInt(engine::FieldAddress(3)), 3);
+  SetText(engine::FieldAddress(1), "C");
+  SetInt(engine::FieldAddress(3), 30);
+  engine::Replace();
+  ASSERT_EQ(base::ErrorCode, 0) << base::ErrorMsg;
+  EXPECT_EQ(engine::Peek(1, 3), "C         ");
+  EXPECT_EQ(engine::Peek(2, 3), "    3.00");  // kept, though the image held 99.5
+  EXPECT_EQ(engine::Peek(3, 3), "   30");
+  engine::Append();
+  EXPECT_EQ(engine::Peek(2, 6), "   99.50");  // a new record is written whole
+  engine::SetUnpackFields({});
+  engine::GO(1);
+  EXPECT_EQ(GetReal(engine::FieldAddress(2)), 1.0);
+}
+
 TEST_F(RecordUpdateTest, ReplaceOnAnEmptyTableOrPastTheEndWritesNothing) {
   MakeSmall("none.dbf", {});
   Open("none.dbf");

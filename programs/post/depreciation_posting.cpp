@@ -29,6 +29,7 @@
 #include "base/printer.h"
 #include "base/str_utils.h"
 #include "engine/navigation.h"
+#include "engine/record_image.h"
 #include "engine/record_update.h"
 #include "engine/work_area.h"
 #include "platform/textwin.h"
@@ -110,6 +111,9 @@ void PrintAccountEntries() {
   LineNo += 3;
 }
 
+// The asset table's fields the journal reads.
+constexpr std::uint8_t kAccountField = 1, kAssetNumberField = 2, kCurrentDeprField = 19;
+
 void TakeAccount() {
   PrevAccount = Asset.AssetAccount.str();
   AccountDescription = Master.Description.str();
@@ -181,11 +185,15 @@ void PrintJournal(programs::StateFile& postRun) {
   // posted.
   base::BeginPrintJob();
   StartPass();
+  // The journal reads the account and the amount (and the index the asset
+  // number) of each asset.
+  engine::SetUnpackFields({kAccountField, kAssetNumberField, kCurrentDeprField});
   engine::GoTop();
   while (!engine::dEOF()) {
     JournalAsset();
     engine::SKIP(1);
   }
+  engine::SetUnpackFields({});
   PrintAccountEntries();
   LineNo += 1;
   base::AtPrint(50, LineNo + 1, Amount(TotalDebit));
