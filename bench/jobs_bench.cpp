@@ -46,11 +46,16 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "bench/asset_records.h"
 #include "bench/bench_ratios.h"
 #include "programs/common/records.h"
 
 #ifdef DEPR_HAVE_SQLITE
 #include <sqlite3.h>
+// A job's SQLite peer, where SQLite is there.
+#define SQLITE_PEER(...) __VA_ARGS__
+#else
+#define SQLITE_PEER(...) nullptr
 #endif
 
 extern char** environ;
@@ -506,18 +511,7 @@ int main() {
     // The retirement's company: every tenth asset due, every third with a note.
     const fs::path due = work / ("due-" + size);
     fs::create_directories(due);
-    {
-      std::ofstream f(work / "records.txt");
-      f << "company|Bench Co|12/31/26|MASTER|ASSETS|HISTORY\nmaster| 1|Office equipment\nmaster| 2|Vehicles\n";
-      for (long i = 0; i < n; ++i) {
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "asset|A| %ld|%5ld%c|Item %ld|S%ld|Main||01/15/24|%ld.25|0|%s|12.50|3|11/30/26|4.00|%s\n",
-                      1 + i % 2, 10000 + i / 10, static_cast<char>('0' + i % 10), i, i, 100 + i % 900,
-                      i % 10 == 0 ? "0" : "10.00", i % 3 == 0 ? "a note of the asset" : "");
-        f << line;
-      }
-    }
+    bench::WriteAssetRecords(work / "records.txt", n, 10);
     Tool(Q(kBin + "/tools/asset_fixture") + " " + Q(due) + " " + Q(work / "records.txt") + " > /dev/null");
     fs::copy_file(kBin + "/tools/screens/SELECTION.SQZ", due / "SELECTION.SQZ", fs::copy_options::overwrite_existing);
     RunProgram(due, "programs/depreciation-report", "C\\r113026 A\\r", peak);  // builds the indexes
@@ -534,17 +528,14 @@ int main() {
     };
     std::vector<Job> jobs = {
         {"calc", &plain, program("programs/depreciation-calc", "123126yyy", 1000.0), BareCalc, {"ASSETS"},
-#ifdef DEPR_HAVE_SQLITE
+         SQLITE_PEER(
          [](void* db, const fs::path&) {
            Exec(static_cast<sqlite3*>(db), std::string("BEGIN; UPDATE ASSETS SET CURDEPR = ") + kStraightLine +
                                                ", CURDATE = '20261231'; COMMIT");
-         }
-#else
-         nullptr
-#endif
+         })
         },
         {"posting", &calculated, program("programs/depreciation-posting", ""), BarePosting, {"ASSETS"},
-#ifdef DEPR_HAVE_SQLITE
+         SQLITE_PEER(
          [](void* v, const fs::path& d) {
            sqlite3* db = static_cast<sqlite3*>(v);
            Exec(db, "BEGIN");
@@ -563,14 +554,11 @@ int main() {
            ::close(out);
            Exec(db, "UPDATE ASSETS SET YTDDEPR = YTDDEPR + CURDEPR, BOOKVALUE = BOOKVALUE - CURDEPR, "
                     "LASTDEPR = CURDATE, CURDEPR = 0; COMMIT");
-         }
-#else
-         nullptr
-#endif
+         })
         },
         {"report", &calculated, program("programs/depreciation-report", "C\\r113026 A\\r"),
          [&printed](const fs::path& d) { BareReport(d, printed); }, {"ASSETS"},
-#ifdef DEPR_HAVE_SQLITE
+         SQLITE_PEER(
          [&printed](void* db, const fs::path& d) {
            std::string lines;
            Exec(static_cast<sqlite3*>(db), "BEGIN");
@@ -583,40 +571,28 @@ int main() {
            int out = ::open((d / "sqlite.prn").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
            WriteAllBlocks(out, printed);
            ::close(out);
-         }
-#else
-         nullptr
-#endif
+         })
         },
         {"retirement", &due, program("programs/retire-to-history", ""), BareRetirement, {"ASSETS", "HISTORY"},
-#ifdef DEPR_HAVE_SQLITE
+         SQLITE_PEER(
          [](void* db, const fs::path&) {
            Exec(static_cast<sqlite3*>(db), "BEGIN; INSERT INTO HISTORY SELECT * FROM ASSETS WHERE BOOKVALUE <= 0; "
                                            "DELETE FROM ASSETS WHERE BOOKVALUE <= 0; COMMIT");
-         }
-#else
-         nullptr
-#endif
+         })
         },
         {"browser copy", &browsed, program("browser/history-browser", "\\eOR"), BareBrowserCopy, {"HISTORY"},
-#ifdef DEPR_HAVE_SQLITE
+         SQLITE_PEER(
          [](void* db, const fs::path&) {
            Exec(static_cast<sqlite3*>(db), "BEGIN; DROP TABLE IF EXISTS CHGDASST; "
                                            "CREATE TABLE CHGDASST AS SELECT * FROM HISTORY; COMMIT");
-         }
-#else
-         nullptr
-#endif
+         })
         },
         {"index", &noIndex, program("programs/depreciation-calc", "123126yyn"), BareIndex, {"ASSETS"},
-#ifdef DEPR_HAVE_SQLITE
+         SQLITE_PEER(
          [](void* db, const fs::path&) {
            Exec(static_cast<sqlite3*>(db), "BEGIN; DROP INDEX IF EXISTS KEYS; "
                                            "CREATE INDEX KEYS ON ASSETS (upper(ACCOUNT), ASSETNO); COMMIT");
-         }
-#else
-         nullptr
-#endif
+         })
         },
     };
     for (const Job& job : jobs) {

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/asset_records.h"
 #include "bench/bench_ratios.h"
 #include "programs/common/records.h"
 
@@ -55,18 +56,7 @@ const fs::path& Company(long n, char first = '0') {
   fs::path d = Dir() / ("company" + std::to_string(n) + first);
   fs::create_directories(d);
   fs::path records = Dir() / ("records" + std::to_string(n) + ".txt");
-  {
-    std::ofstream f(records);
-    f << "company|Bench Co|12/31/26|MASTER|ASSETS|HISTORY\nmaster| 1|Office equipment\nmaster| 2|Vehicles\n";
-    for (long i = 0; i < n; ++i) {
-      char line[256];
-      std::snprintf(line, sizeof line,
-                    "asset|A| %ld|%5ld%c|Item %ld|S%ld|Main||01/15/24|%ld.25|0|%s|12.50|3|11/30/26|4.00|%s\n",
-                    1 + i % 2, 10000 + i / 10, static_cast<char>(first + i % 10), i, i, 100 + i % 900,
-                    i % 2 == 0 ? "0" : "10.00", i % 3 == 0 ? "a note of the asset" : "");
-      f << line;
-    }
-  }
+  bench::WriteAssetRecords(records, n, 2, first);
   std::string cmd = Quoted(BuildDir() / "tools" / "asset_fixture") + " " + Quoted(d) + " " + Quoted(records);
   if (std::system(cmd.c_str()) != 0) std::abort();
   fs::copy_file(BuildDir() / "tools" / "screens" / "SELECTION.SQZ", d / "SELECTION.SQZ");
