@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
   SetupProgram(argc, argv);
   platform::ClrScr();
   screen::ShowSqzFile("selection");
-  screen::SetColors(Colors[3], Colors[4], Colors[3], Colors[4]);
+  // The labels in e3 on e4; the input fields black on light grey, apart
+  // from them in either colour set.
+  screen::SetColors(Colors[3], Colors[4], 0, 7);
   AskFileChoice();
   OpenFiles();
   AsOfDate.clear();
