@@ -28,6 +28,7 @@
 #include "engine/memo_edit.h"
 #include "engine/navigation.h"
 #include "engine/work_area.h"
+#include "platform/presenter.h"
 #include "platform/textwin.h"
 #include "programs/common/company_startup.h"
 #include "programs/common/records.h"
@@ -327,6 +328,7 @@ void DefineHistoryScreen() {
 
 int main(int argc, char** argv) {
   using namespace browser;
+  platform::RequireTerminal("history-browser");
   programs::InitModules(programs::ProgramKind::Browser);
   editor::EditInit();
   DateStringsInit();

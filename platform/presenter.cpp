@@ -10,6 +10,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,8 @@ struct PresenterState {
   int ttyFd = -1;     // /dev/tty, when opened
   int shownStyle = -1;  // the cursor style sent (DECSCUSR), -1 none yet
   std::int64_t lastShownMs = 0;  // coarse monotonic clock of the last showing
+  std::string noTerminal;        // why the terminal could not be used
+  const char* needsTerminal = nullptr;  // the program that reads its answers there
 };
 
 // Made on first use, so that it works from any static initialiser too, and
@@ -131,6 +134,30 @@ void WriteAll(int fd, const char* s, std::size_t n) {
     s += w;
     n -= static_cast<std::size_t>(w);
   }
+}
+
+bool HeadlessAsked() {
+  const char* headless = std::getenv("DEPR_HEADLESS");
+  return headless != nullptr && *headless != '\0';
+}
+
+bool KeyScriptGiven() { return std::getenv("DEPR_KEYS") != nullptr || std::getenv("DEPR_KEYS_FILE") != nullptr; }
+
+// DEPR_ROWS=25 keeps a tall terminal to 25 rows.
+bool Force25Rows() {
+  const char* rows = std::getenv("DEPR_ROWS");
+  return rows != nullptr && std::strcmp(rows, "25") == 0;
+}
+
+// The buffer gets rows rows; what the program wrote before the terminal
+// started stays.
+void UseVideoRows(int rows) {
+  if (rows == VideoRows()) return;
+  std::vector<Cell> kept(VideoCells(), VideoCells() + VideoCellCount());
+  const int col = CursorCol(), row = CursorRow();
+  SetVideoRows(rows);
+  PutCells(0, kept.data(), std::min(kept.size(), VideoCellCount()));
+  SetCursorPos(col, row);
 }
 
 void WriteScreenDump() {
@@ -183,13 +210,26 @@ bool StartTerminal() {
   }
   if (tcgetattr(P().inFd, &P().original) == 0) P().haveOriginal = true;
   SetUtf8Locale();
+  const char* term = std::getenv("TERM");
+  const std::string termName = term != nullptr ? term : "";
   P().screen = newterm(nullptr, P().out, P().in);
   if (P().screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "unknown terminal type \"%s\": no screen output\n", term != nullptr ? term : "");
+    P().noTerminal = "unknown terminal type \"" + termName + "\"";
     return false;
   }
   set_term(P().screen);
+  // A terminal that cannot place the cursor cannot show the screen.
+  char* cup = tigetstr("cup");
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(P().screen);
+    P().screen = nullptr;
+    if (P().haveOriginal) tcsetattr(P().inFd, TCSANOW, &P().original);
+    P().noTerminal = "terminal type \"" + termName + "\" cannot place the cursor";
+    return false;
+  }
+  // 50 rows where the terminal has them, else 43, else 25.
+  UseVideoRows(LINES >= 50 && !Force25Rows() ? 50 : LINES >= 43 && !Force25Rows() ? 43 : 25);
   // No alternate screen: as on the PC, the last screen stays when the program
   // has ended (the error display's message among it). The terminal start-up
   // has just switched to it, so switch back, and never again.
@@ -345,8 +385,7 @@ void DrawTerminal() {
 void StartPresenter() {
   if (P().started) return;
   PresenterKind kind = PresenterKind::Headless;
-  const char* headless = std::getenv("DEPR_HEADLESS");
-  if ((headless == nullptr || *headless == '\0') && isatty(STDIN_FILENO)) {
+  if (!HeadlessAsked() && isatty(STDIN_FILENO)) {
     if (isatty(STDOUT_FILENO)) {
       kind = PresenterKind::Terminal;
     } else {
@@ -370,7 +409,25 @@ void StartPresenter(PresenterKind kind) {
   InstallSignalHandlers();
   if (kind == PresenterKind::Terminal && !StartTerminal()) kind = PresenterKind::Headless;
   P().kind = kind;
+  if (kind == PresenterKind::Headless && !HeadlessAsked() && !KeyScriptGiven()) {
+    if (P().needsTerminal != nullptr) {
+      std::string why = P().noTerminal.empty() ? "" : " (" + P().noTerminal + ")";
+      std::string line = std::string(P().needsTerminal) + " needs a terminal" + why +
+                         "; DEPR_KEYS feeds it keys without one\n";
+      WriteAll(STDERR_FILENO, line.data(), line.size());
+      Halt(1);
+    }
+    if (!P().noTerminal.empty()) {
+      std::string line = P().noTerminal + ": no screen output\n";
+      WriteAll(STDERR_FILENO, line.data(), line.size());
+    }
+  }
   LoadKeyScriptFromEnvironment();
+}
+
+void RequireTerminal(const char* program) {
+  if (!P().started) P().needsTerminal = program;
+  StartPresenter();
 }
 
 PresenterKind CurrentPresenter() { return P().kind; }

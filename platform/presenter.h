@@ -12,6 +12,10 @@
 // line. It puts the terminal into full raw mode (no flow control, no
 // signal keys, no CR translation) and sets only LC_CTYPE (to UTF-8).
 // A terminal smaller than 80 x 25 shows the top left part of the buffer.
+// The buffer gets 50 rows on a terminal of 50 rows or more, 43 on one of 43
+// or more, else 25, as the terminal is when the program starts
+// (DEPR_ROWS=25 keeps 25). A terminal that cannot place the cursor (TERM=dumb)
+// is not used: the program runs as without a terminal.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +29,14 @@ enum class PresenterKind { Headless, Terminal };
 void StartPresenter();
 void StartPresenter(PresenterKind kind);
 PresenterKind CurrentPresenter();
+// For a program that reads its answers from the user, called first thing:
+// starts the presenter, and when there is no terminal to show the screen and
+// read the keys (standard input not a terminal, or one that cannot place the
+// cursor) and neither a key script (DEPR_KEYS, DEPR_KEYS_FILE) nor
+// DEPR_HEADLESS is given, says so in one line on standard error
+// ("<program> needs a terminal; DEPR_KEYS feeds it keys without one") and
+// ends the program with status 1.
+void RequireTerminal(const char* program);
 // The terminal's input and output (standard input and output, or /dev/tty);
 // only meaningful with the terminal presenter.
 int TerminalInputFd();

@@ -25,6 +25,7 @@
 #include "engine/navigation.h"
 #include "engine/record_update.h"
 #include "engine/work_area.h"
+#include "platform/presenter.h"
 #include "platform/textwin.h"
 #include "programs/common/asset_depreciation.h"
 #include "programs/common/company_startup.h"
@@ -86,6 +87,7 @@ bool AskYesNo(int row, const char* question) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::RequireTerminal("depreciation-calc");
   programs::InitModules(programs::ProgramKind::Calc);
   programs::SetupProgram(argc, argv);
 

@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   using namespace programs;
-  platform::StartPresenter();
+  platform::RequireTerminal("depreciation-report");
   InitModules(ProgramKind::Report);
   platform::SetInterruptIgnored(true);
   ChooseColors();
