@@ -13,13 +13,10 @@ set -euo pipefail
 source "$(dirname "$0")/lib/tmux.sh"
 tmux_test_setup ../programs/depreciation-calc screen-rows
 bin="$DEPR_BINARY_DIR"
-calc="$bin/programs/depreciation-calc"
-post="$bin/programs/depreciation-posting"
-report="$bin/programs/depreciation-report"
-retire="$bin/programs/retire-to-history"
-browser="$bin/browser/history-browser"
+calc="$demo" post="$bin/programs/depreciation-posting" report="$bin/programs/depreciation-report"
+retire="$bin/programs/retire-to-history" browser="$bin/browser/history-browser"
 for p in "$post" "$report" "$retire" "$browser" "$bin/tools/make_company"; do
-  if [ ! -x "$p" ]; then echo "FAIL: $p not built"; exit 1; fi
+  [ -x "$p" ] || { echo "FAIL: $p not built"; exit 1; }
 done
 run_env="env -u DEPR_HEADLESS -u DEPR_KEYS -u DEPR_KEYS_FILE -u DEPR_ROWS DEPR_TODAY=2026-12-27"
 "$bin/tools/make_company" "$work/co" > /dev/null
