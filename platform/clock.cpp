@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/presenter.h"
@@ -50,6 +51,14 @@ int DayOfWeek(int y, int m, int d) {
   static const int offs[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
   if (m < 3) y -= 1;
   return (y + y / 4 - y / 100 + y / 400 + offs[m - 1] + d) % 7;
+}
+
+bool& InstantSetting() {
+  static bool on = [] {
+    const char* env = std::getenv("DEPR_INSTANT_DELAYS");
+    return env != nullptr && std::strcmp(env, "1") == 0;
+  }();
+  return on;
 }
 
 int g_tones = 0;
@@ -114,8 +123,16 @@ void SetToday(int year, int month, int day) {
   t.day = day;
 }
 
+bool InstantDelays() { return InstantSetting(); }
+void SetInstantDelays(bool on) { InstantSetting() = on; }
+
 void SleepMs(int ms) {
   if (ms <= 0) return;
+  if (InstantSetting()) {
+    if (PendingSignal() != 0 && !SignalsHeld() && !Ending()) return;
+    Origin() -= std::chrono::milliseconds(ms);
+    return;
+  }
   // Short slices, so that a signal ends the wait soon.
   auto until = SteadyClock::now() + std::chrono::milliseconds(ms);
   for (;;) {

@@ -154,12 +154,9 @@ void WriteLn(std::string_view text) {
   Write("\r\n");
 }
 
-void (*DelayHook)(int ms) = nullptr;
-
 void Delay(int ms) {
   Present();
-  if (DelayHook != nullptr) DelayHook(ms);
-  else SleepMs(ms);
+  SleepMs(ms);
   PollSignals();
 }
 

@@ -39,11 +39,9 @@ void DelLine();
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
 
-// Shows the screen, then waits ms milliseconds.
+// Shows the screen, then waits ms milliseconds (SleepMs: no time at all
+// with instant delays).
 void Delay(int ms);
-// A test's wait: when set, Delay shows the screen and calls it instead of
-// sleeping (the programs' test builds do not wait).
-extern void (*DelayHook)(int ms);
 
 // Resets window, attribute (07h) and cursor to the start-up state.
 void ResetTextWindow();

@@ -14,7 +14,8 @@ if ! command -v python3 >/dev/null; then echo "FAIL: python3 not installed"; exi
 case=walk
 mkdir -p "$work/$case"
 cd "$work/$case"
-case_script "$work/$case" -- 100000 20 > run.sh
+# The demo paces its walk with real sleeps, so that screenshots catch it.
+case_script "$work/$case" DEPR_INSTANT_DELAYS=0 -- 100000 20 > run.sh
 echo "sleep 600" >> run.sh
 T new-window -d -t main -c "$work/$case" -n "$case" "sh '$work/$case/run.sh'"
 

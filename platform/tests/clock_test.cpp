@@ -1,4 +1,4 @@
-// Ticks, "today", the speaker in headless runs, the memory setting.
+// Ticks, "today", instant delays, the speaker in headless runs, the memory setting.
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/memory.h"
 #include "platform/presenter.h"
@@ -43,6 +44,28 @@ TEST(Clock, TodayCanBeSetAndCleared) {
   EXPECT_GE(d.year, 2024);
   EXPECT_GE(d.hour, 0);
   EXPECT_LT(d.hundredths, 100);
+}
+
+TEST(Clock, InstantDelaysMoveTheTicksOnWithoutSleeping) {
+  const bool kept = InstantDelays();
+  SetInstantDelays(true);
+  const std::uint32_t before = BiosTicks();
+  SleepMs(3600 * 1000);  // an hour: a sleep would never let the test end
+  const std::uint32_t passed = BiosTicks() - before;
+  EXPECT_GE(passed, 65542u);  // 3600 s at 18.2065 ticks a second
+  EXPECT_LT(passed, 65543u + 18u * 60u);
+  SetInstantDelays(kept);
+}
+
+// Run in a fresh process with DEPR_INSTANT_DELAYS set: 0 when the setting is
+// on, 1 when it is off.
+DEPR_CHILD_MODE(InstantDelaysFromTheEnvironment) { return InstantDelays() ? 0 : 1; }
+
+TEST(Clock, InstantDelaysComeFromTheEnvironment) {
+  for (auto [value, status] : {std::pair{"1", 0}, std::pair{"0", 1}, std::pair{"", 1}, std::pair{"yes", 1}}) {
+    EXPECT_EQ(testsupport::RunChildMode("InstantDelaysFromTheEnvironment", {{"DEPR_INSTANT_DELAYS", value}}), status)
+        << "DEPR_INSTANT_DELAYS=" << value;
+  }
 }
 
 // Run in a fresh process of this program (below) with DEPR_TODAY set: 0

@@ -224,6 +224,7 @@ TEST(Signals, AWritePastTheFileSizeLimitFailsWith101) {
 
 TEST(Signals, SleepEndsEarlyOnASignalAndDelayHalts) {
   Child c = RunChild([] {
+    SetInstantDelays(false);  // a real sleep, cut short
     ::raise(SIGTERM);
     SleepMs(60000);  // comes back at once
     Log("slept\n");

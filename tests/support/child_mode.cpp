@@ -60,6 +60,9 @@ int RunChildMode(const std::string& name, const std::vector<std::pair<std::strin
 }
 
 int TestMain(int argc, char** argv) {
+  // Tests run with instant delays (platform/clock.h), their children too,
+  // unless the environment says otherwise.
+  ::setenv("DEPR_INSTANT_DELAYS", "1", 0);
   if (const char* mode = std::getenv(kModeVariable); mode != nullptr && *mode != '\0') {
     auto it = Modes().find(mode);
     if (it == Modes().end()) {

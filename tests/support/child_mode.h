@@ -33,7 +33,8 @@ std::string ChildModeCommand(const std::string& name,
 int RunChildMode(const std::string& name, const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // The main of every test program: the mode DEPR_CHILD_MODE names, or the
-// tests.
+// tests. Either runs with instant delays (DEPR_INSTANT_DELAYS=1) unless the
+// environment sets DEPR_INSTANT_DELAYS already.
 int TestMain(int argc, char** argv);
 
 }  // namespace testsupport

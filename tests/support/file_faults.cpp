@@ -9,7 +9,7 @@
 // When the fault comes, "DEPR_FILE_FAULT at N" goes to standard error first,
 // so that a test can tell a run the fault reached from one that ended before
 // it. Without the variable the program runs as it always does, except that
-// its waits (Delay) do not sleep.
+// its delays do not sleep (instant delays, platform/clock.h).
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/textwin.h"
 
 namespace {
 
@@ -39,10 +39,8 @@ void BeforeChange() {
   }
 }
 
-void NoWait(int) {}
-
 bool Install() {
-  platform::DelayHook = NoWait;
+  platform::SetInstantDelays(true);
   const char* plan = std::getenv("DEPR_FILE_FAULT");
   if (plan == nullptr || *plan == '\0') return false;
   const std::string p(plan);
