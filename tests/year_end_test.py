@@ -7,7 +7,7 @@ import report_check as rc
 from run_test import BIN, check, exit_with_result, fixture_company, program, work_dir
 
 REPORT = program("depreciation-report")
-SHIM = os.path.join(BIN, "tests", "write_fault_shim.so")
+REPORT_FAULTS = program("depreciation-report-faults")
 work = work_dir()
 KEYS_ALL = "C\r123126 A\r"
 F10 = "\x1b[21~"
@@ -58,20 +58,15 @@ def copy(name):
     return d
 
 
-def run(d, keys=KEYS_ALL, fault=None, at=0, count_file=None):
-    """The report, headless, its printout into report-N.prn (appended to,
-    so not a change the faults count); fault: kill, term or enospc at
-    change number at."""
+def run(d, keys=KEYS_ALL, fault=None, at=0):
+    """The report, headless, its printout into report-N.prn; fault: kill,
+    term or full (the disk) at file change number at."""
     n = len([f for f in os.listdir(d) if f.startswith("report-")])
     prn = os.path.join(d, "report-%d.prn" % n)
     env = {"LPT1": prn}
-    if fault or count_file:
-        env.update({"LD_PRELOAD": SHIM, "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"})
     if fault:
-        env.update({"WRITE_FAULT_AT": str(at), "WRITE_FAULT_ACTION": fault})
-    if count_file:
-        env["WRITE_FAULT_COUNT"] = count_file
-    r = rc.run(REPORT, d, keys, env_extra=env)
+        env["DEPR_FILE_FAULT"] = "%s %d" % (fault, at)
+    r = rc.run(REPORT_FAULTS if fault else REPORT, d, keys, env_extra=env)
     screen = open(os.path.join(d, "screen.txt"), encoding="utf-8", errors="replace").read() \
         if os.path.exists(os.path.join(d, "screen.txt")) else ""
     return r, prn, screen
@@ -89,8 +84,7 @@ def state(d, name="ASSETS"):
 # One whole year-end run: every asset rolled over once, and the register
 # prints the year-to-date amounts from before the roll-over.
 d = copy("whole")
-count = os.path.join(work, "count")
-r, prn, screen = run(d, count_file=count)
+r, prn, screen = run(d)
 check(r.returncode == 0, "whole run: exit %d %s" % (r.returncode, r.stderr.decode()[-300:]))
 check(rows(d) == ONE_ROLL, "whole run: every asset rolled over once")
 WHOLE = register(prn)
@@ -100,8 +94,20 @@ problems = rc.compare(rc.parse(rc.pages_of(prn), "Test Co", "12/31/26"),
 check(not problems, "whole run: the register as the tables before it give: %s" % problems[:3])
 check(b"DONE" in (state(d) or b""), "whole run: the year-end file says the roll-over is done")
 check("already closed" not in screen, "whole run: no word of a closed year")
-CHANGES = int(open(count).read())
-check(CHANGES > 10, "whole run: %d file changes counted" % CHANGES)
+
+# The file changes of a whole run: the first change no fault reaches.
+lo, hi = 1, 1
+while True:
+    r, _, _ = run(copy("count"), fault="kill", at=hi)
+    if r.returncode != -9:
+        break
+    lo, hi = hi, hi * 2
+while hi - lo > 1:
+    mid = (lo + hi) // 2
+    r, _, _ = run(copy("count"), fault="kill", at=mid)
+    lo, hi = (mid, hi) if r.returncode == -9 else (lo, mid)
+CHANGES = lo
+check(CHANGES > 1100, "whole run: %d file changes counted, one or more per asset" % CHANGES)
 
 # Printed again (a paper jam): nothing rolled over a second time, the same
 # register, and the screen says the year was closed before.
@@ -132,12 +138,13 @@ def finish_and_check(d, what, keys=KEYS_ALL):
 
 
 # Cut short at many points: killed before a counted change (table records,
-# the year-end file's work file and its rename), sent SIGTERM there, or the
-# disk full from there on. The next run goes on where it stopped.
+# the year-end file's new file and its rename, the printout), sent SIGTERM
+# there, or the disk full from there on. The next run goes on where it
+# stopped.
 points = sorted(set(list(range(1, 9)) + [CHANGES * k // 17 for k in range(1, 17)] + [CHANGES - 1]))
 for fault, at_points, codes in (("kill", points, (-9,)),
                                 ("term", points[1::2], (143, 0)),
-                                ("enospc", points[::2], None)):
+                                ("full", points[::2], None)):
     for at in at_points:
         what = "%s at change %d of %d" % (fault, at, CHANGES)
         d = copy("cut")
