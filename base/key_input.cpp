@@ -3,6 +3,7 @@
 #include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/hooks.h"
+#include "base/key_codes.h"
 #include "base/scope_restore.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
@@ -16,7 +17,7 @@ std::string KeySequence;
 bool KeySequenceCase = false;
 std::uint8_t SequencePos = 0;
 bool HelpKeysOn = false;
-std::uint8_t HelpKeys[3] = {187, 212, 222};
+std::uint8_t HelpKeys[3] = {key::kF1, key::kShiftF1, key::kCtrlF1};
 std::uint8_t InputContext = 0;
 std::uint8_t PeekChar = 0, PeekScan = 0;
 

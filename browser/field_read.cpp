@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/direct_video.h"
+#include "base/key_codes.h"
 #include "base/mouse_keys.h"
 #include "base/number_text.h"
 #include "base/real48.h"
@@ -16,13 +17,18 @@
 
 namespace browser {
 
+namespace key = base::key;
+
 bool FirstKeyInField = true;
 
 namespace {
 
 CharSet MakePassKeys() {
   CharSet s;
-  for (int k : {8, 9, 13, 27, 143, 146, 160, 200, 203, 205, 208, 210, 211, 243, 244}) s.set(static_cast<std::size_t>(k));
+  for (std::uint8_t k : {key::kBackspace, key::kTab, key::kEnter, key::kEsc, key::kShiftTab, key::kAltE, key::kAltD,
+                         key::kUp, key::kLeft, key::kRight, key::kDown, key::kIns, key::kDel, key::kCtrlLeft,
+                         key::kCtrlRight})
+    s.set(k);
   return s;
 }
 
@@ -449,7 +455,7 @@ void Validate_Field(std::uint8_t id, std::uint8_t& status) {
   }
   std::uint8_t key = 0;
   base::PromptAt(1, Table().MsgRow, Table().MsgFg, Table().MsgBg, base::CenterStr(msg, 80, ' '), key);
-  if (key == 27) {
+  if (key == key::kEsc) {
     Field_To_Text(id);
     status = 2;
   } else {
@@ -460,12 +466,12 @@ void Validate_Field(std::uint8_t id, std::uint8_t& status) {
 void Do_Proc_Result(std::uint8_t result) {
   TableRec& t = Table();
   switch (result) {
-    case 1:
+    case kProcRedrawField:
       Field_To_Text(t.Current);
       Show_Field(t.Current);
       break;
-    case 2: Show_All_Fields(); break;
-    case 99:
+    case kProcRedrawAll: Show_All_Fields(); break;
+    case kProcEndRead:
       Show_All_Fields();
       Ended = true;
       break;
@@ -548,26 +554,28 @@ void Process_Field_Key() {
       TypeChar(*f, key);
     } else {
       switch (key) {
-        case 9: case 13: case 244: case base::kMouseRight: case base::kMouseLeftButton: Goto_Field(f->RightLink); break;
-        case 143: case 243: case base::kMouseLeft: Goto_Field(f->LeftLink); break;
-        case 200: case base::kMouseUp: Goto_Field(f->UpLink); break;
-        case 208: case base::kMouseDown: Goto_Field(f->DownLink); break;
-        case 27: case base::kMouseRightButton:
+        case key::kTab: case key::kEnter: case key::kCtrlRight: case base::kMouseRight: case base::kMouseLeftButton:
+          Goto_Field(f->RightLink);
+          break;
+        case key::kShiftTab: case key::kCtrlLeft: case base::kMouseLeft: Goto_Field(f->LeftLink); break;
+        case key::kUp: case base::kMouseUp: Goto_Field(f->UpLink); break;
+        case key::kDown: case base::kMouseDown: Goto_Field(f->DownLink); break;
+        case key::kEsc: case base::kMouseRightButton:
           if (t.EscExit) Ended = true;
           else Field_Beep();
           break;
-        case 203: CursorLeft(*f); break;
-        case 205: CursorRight(*f); break;
-        case 199: while (CursorLeft(*f)) {} break;
-        case 207: Place_Cursor(t.Current); break;
-        case 8: DeleteBefore(*f); break;
-        case 211: DeleteAt(*f); break;
-        case 210:
+        case key::kLeft: CursorLeft(*f); break;
+        case key::kRight: CursorRight(*f); break;
+        case key::kHome: while (CursorLeft(*f)) {} break;
+        case key::kEnd: Place_Cursor(t.Current); break;
+        case key::kBackspace: DeleteBefore(*f); break;
+        case key::kDel: DeleteAt(*f); break;
+        case key::kIns:
           t.InsertOn = !t.InsertOn;
           t.InsertProcedure(t.InsertOn);
           break;
-        case 160: Clear_Field(t.Current); break;
-        case 146: Erase_All_Fields(); break;
+        case key::kAltD: Clear_Field(t.Current); break;
+        case key::kAltE: Erase_All_Fields(); break;
         default: Field_Beep(); break;
       }
     }

@@ -47,7 +47,7 @@ void Erase_All_Fields();
 void Goto_Field(std::uint8_t target);
 void Process_Field_Key();
 // Runs the current table from StartField until Esc (with EscExit), the accept
-// key on a valid field, a procedure result 99 or a move to a link of 0.
+// key on a valid field, a procedure result kProcEndRead or a move to a link of 0.
 void Read_Table(std::uint8_t startField);
 // True after the last Read_Table has ended.
 bool Table_Ended();

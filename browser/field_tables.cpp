@@ -4,6 +4,7 @@
 
 #include "base/direct_video.h"
 #include "base/exit_chain.h"
+#include "base/key_codes.h"
 #include "base/virtual_screens.h"
 #include "browser/field_read.h"
 #include "platform/clock.h"
@@ -55,7 +56,7 @@ void Init_Table_Options(TableRec& t) {
   t.ExitProc = No_Field_Proc, t.EnterProc = No_Field_Proc;
   t.KeyProcedure = No_Key_Proc;
   t.InsertProcedure = Insert_Cursor_Proc;
-  t.AcceptKey = 196;
+  t.AcceptKey = base::key::kF10;
 }
 
 TableRec* Current_Table() {

@@ -24,6 +24,14 @@ CharSet OnlyNul();
 CharSet MakeCharSet(std::string_view chars);
 bool InSet(const CharSet& set, std::uint8_t c);
 
+// What a field procedure (enter, exit or key procedure) asks of the table in
+// its result; any other value asks nothing.
+enum : std::uint8_t {
+  kProcRedrawField = 1,  // the current field's text read again from its variable and shown
+  kProcRedrawAll = 2,    // every field shown again
+  kProcEndRead = 99      // every field shown again, and Read_Table ends
+};
+
 using FieldProc = void (*)(std::uint8_t& fieldId, std::uint8_t& result);
 using KeyProc = void (*)(std::uint8_t& key, std::uint8_t& fieldId, std::uint8_t& result);
 using InsertProc = void (*)(bool insertOn);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/key_codes.h"
 #include "base/key_input.h"
 #include "base/money_text.h"
 #include "base/number_text.h"
@@ -39,6 +40,8 @@
 
 namespace browser {
 namespace {
+
+namespace key = base::key;
 
 using programs::AssetRecord;
 
@@ -159,7 +162,7 @@ void ShowFieldHelp(std::uint8_t fieldId) {
   std::uint8_t key = base::GetKey();
   screen::Say(20, 20, base::Space(44));
   FieldColors();
-  if (key == 0 && base::GetKey() == 59) ShowKeysHelp();
+  if (key == 0 && base::GetKey() == base::scan::kF1) ShowKeysHelp();
   screen::RestoreScreen(saved);
 }
 
@@ -188,7 +191,7 @@ void ShowLoaded(std::uint8_t& result) {
   ClearHintLines();
   Show_All_Fields();
   TotalShown = false;
-  result = 99;
+  result = kProcEndRead;
 }
 
 void PageUp(std::uint8_t& result) {
@@ -206,30 +209,30 @@ void PageDown(std::uint8_t& result) {
 }
 
 void HistoryKeyProc(std::uint8_t& key, std::uint8_t& fieldId, std::uint8_t& result) {
-  if (key == 8 || (key >= 32 && key <= 126) || key == 211) {
+  if (key == key::kBackspace || (key >= 32 && key <= 126) || key == key::kDel) {
     key = 0;
     return;
   }
   switch (key) {
-    case 187: ShowFieldHelp(fieldId); break;
-    case 189:
+    case key::kF1: ShowFieldHelp(fieldId); break;
+    case key::kF3:
       QuitRequested = true;
       NextField = 0;
-      result = 99;
+      result = kProcEndRead;
       break;
-    case 190: ShowNotes(); break;
-    case 191: ExitProgram();
-    case 195:
+    case key::kF4: ShowNotes(); break;
+    case key::kF5: ExitProgram();
+    case key::kF9:
       NextField = fieldId;
-      key = 196;
+      key = key::kF10;
       break;
-    case 196:
-      key = 194;
+    case key::kF10:
+      key = key::kF8;
       BlankScreen();
-      result = 99;
+      result = kProcEndRead;
       break;
-    case 201: PageUp(result); break;
-    case 209: PageDown(result); break;
+    case key::kPgUp: PageUp(result); break;
+    case key::kPgDn: PageDown(result); break;
     default: break;
   }
 }
@@ -280,7 +283,7 @@ void HistoryEnterProc(std::uint8_t& fieldId, std::uint8_t& result) {
   if (NumberText.empty()) return;
   if (NumberText.size() < 5) NumberText = std::string(5 - NumberText.size(), ' ') + NumberText.str();
   if (fieldId == 12) ShowUnitsLeft();
-  result = 2;
+  result = kProcRedrawAll;
 }
 
 void DefineHistoryScreen() {

@@ -6,6 +6,7 @@
 #include "base/date_math.h"
 #include "base/error_codes.h"
 #include "base/hooks.h"
+#include "base/key_codes.h"
 #include "base/key_input.h"
 #include "base/national.h"
 #include "base/number_text.h"
@@ -34,7 +35,7 @@ bool HookExitRead = false;
 bool HookSkipField = false;
 
 void SetKeyProc(std::uint8_t scan, void (*proc)()) {
-  if (scan >= 59 && scan <= 113) KeyProcs[scan - 59] = proc;
+  if (scan >= base::scan::kF1 && scan <= base::scan::kAltF10) KeyProcs[scan - base::scan::kF1] = proc;
 }
 
 std::uint32_t SecondsNow() { return static_cast<std::uint32_t>(platform::BiosTicks() / 18.20648193); }
@@ -51,22 +52,22 @@ constexpr std::uint8_t kWordLeft = 0x01, kCtrlRight = 0x02, kLastGet = 0x03, kRi
 
 std::uint8_t MapScan(std::uint8_t scan) {
   switch (scan) {
-    case 72:
-    case 15: return kUp;
-    case 77: return kRight;
-    case 80: return kDown;
-    case 75: return kLeft;
-    case 82: return kIns;
-    case 83: return kDel;
-    case 71: return kHome;
-    case 79: return kEnd;
-    case 73: return kPgUp;
-    case 81: return kPgDn;
-    case 117: return kCtrlEnd;
-    case 115: return kCtrlLeft;
-    case 116: return kCtrlRight;
-    case 119: return kCtrlHome;
-    default: return scan >= 59 && scan <= 113 ? scan : 0;
+    case base::scan::kUp:
+    case base::scan::kShiftTab: return kUp;
+    case base::scan::kRight: return kRight;
+    case base::scan::kDown: return kDown;
+    case base::scan::kLeft: return kLeft;
+    case base::scan::kIns: return kIns;
+    case base::scan::kDel: return kDel;
+    case base::scan::kHome: return kHome;
+    case base::scan::kEnd: return kEnd;
+    case base::scan::kPgUp: return kPgUp;
+    case base::scan::kPgDn: return kPgDn;
+    case base::scan::kCtrlEnd: return kCtrlEnd;
+    case base::scan::kCtrlLeft: return kCtrlLeft;
+    case base::scan::kCtrlRight: return kCtrlRight;
+    case base::scan::kCtrlHome: return kCtrlHome;
+    default: return scan >= base::scan::kF1 && scan <= base::scan::kAltF10 ? scan : 0;
   }
 }
 

@@ -23,6 +23,7 @@
 #include "base/error_codes.h"
 #include "base/errors.h"
 #include "base/exit_chain.h"
+#include "base/key_codes.h"
 #include "base/key_input.h"
 #include "base/money_text.h"
 #include "base/page_buffer.h"
@@ -158,7 +159,7 @@ void WaitForReadyPrinter() {
     platform::Write("Printer Not Ready!!!!! Press Any Key.....");
     std::uint8_t key = base::GetKey();
     if (key == 0) base::GetKey();
-    if (key == 27) programs::ExitProgram();
+    if (key == base::key::kEsc) programs::ExitProgram();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "programs/report/report_print.h"
 
+#include "base/key_codes.h"
 #include "base/key_input.h"
 #include "base/money_text.h"
 #include "base/national.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kPageWidth = 132;
 constexpr int kPageLines = 66;
-constexpr std::uint8_t kF10 = 68;  // F10's scan code, also the capital D
 
 std::string Amount(double v, int width) {
   std::string s = base::FormatMoney(v);
@@ -106,7 +106,7 @@ void CheckAbortKey() {
   if (!base::KeyWaiting()) return;
   std::uint8_t key = base::GetKey();
   if (key == 0) key = base::GetKey();
-  if (key == kF10) {
+  if (key == base::scan::kF10) {  // 68: also the capital D
     FinishYearEnd(false);
     ExitProgram();
   }
