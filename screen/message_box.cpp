@@ -241,8 +241,8 @@ std::uint8_t MessageBox(std::string_view textIn, std::string_view keysIn) {
   const std::size_t barPos = UpperSamePositions(keys).find("BUTTONS=");
   if (barPos != std::string::npos) bar = BuildBar(std::string_view(keys).substr(barPos + 8));
   const bool hasBar = !bar.buttons.empty();
-  const bool noWait = keys.size() == 1 && (keys[0] == '\0' || keys[0] == '\1');
-  const bool promptMode = keys >= std::string_view("\2", 1) && keys <= std::string_view("\4", 1);
+  const bool noWait = keys == kMsgNoWait || keys == kMsgNoWaitNoCursor;
+  const bool promptMode = keys >= kMsgPressAnyKey && keys <= kMsgPressAnyKeyBlinking;
   // A keyword without a label leaves no key to accept: any key closes.
   const bool anyKey = keys.empty() || (barPos != std::string::npos && !hasBar);
 
@@ -317,7 +317,7 @@ std::uint8_t MessageBox(std::string_view textIn, std::string_view keysIn) {
 
   if (noWait) {
     platform::Window(window.x1, window.y1, window.x2, window.y2);
-    if (keys[0] == '\0') platform::SetCursorShape(gSavedCursor);
+    if (keys == kMsgNoWait) platform::SetCursorShape(gSavedCursor);
     platform::GotoXY(window.x, window.y);
     PopColors();
     base::DbaseCoords = keptCoords;
@@ -332,7 +332,7 @@ std::uint8_t MessageBox(std::string_view textIn, std::string_view keysIn) {
   const int promptCol = left + (width - static_cast<int>(kPrompt.size())) / 2;
   if (promptMode) {
     base::FastWrite(prompt, bottom, promptCol, base::SayColor);
-    if (keys == std::string_view("\4", 1)) {
+    if (keys == kMsgPressAnyKeyBlinking) {
       base::FillAttr(static_cast<int>(kPrompt.size()), bottom, promptCol,
                      static_cast<std::uint8_t>(base::MakeAttr(st.FrameFg, st.FrameBg) | 0x80));
     }
@@ -341,13 +341,13 @@ std::uint8_t MessageBox(std::string_view textIn, std::string_view keysIn) {
   std::uint8_t key = 0;
   if (hasBar) {
     key = ButtonDialogue(bar, barRow, barCol);
-  } else if (!hasTimeout && keys != std::string_view("\3", 1)) {
+  } else if (!hasTimeout && keys != kMsgPressAnyKeyTurning) {
     // Nothing to do between keys: wait for one the box accepts.
     do {
       key = ReadBoxKey();
     } while (!(anyKey || promptMode || upKeys.find(static_cast<char>(UpKey(key))) != std::string::npos));
   } else {
-    const bool turning = keys == std::string_view("\3", 1);
+    const bool turning = keys == kMsgPressAnyKeyTurning;
     std::uint32_t lastTurn = platform::BiosTicks();
     auto now = [] { return static_cast<std::int64_t>(platform::BiosTicks()); };
     for (;;) {

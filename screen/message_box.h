@@ -10,7 +10,7 @@
 // 5 reverse, 0 back to the colours before the line's codes.
 //
 // Keys: empty, any key closes; "BUTTONS=Yes No" a button bar; exactly 0 or 1
-// no wait (the box stays until CloseMsgBox or the next box; 1 leaves the
+// (kMsgNoWait, kMsgNoWaitNoCursor below) no wait (the box stays until CloseMsgBox or the next box; 1 leaves the
 // cursor hidden); 2, 3, 4 " Press any key... " on the lower frame (3 turns
 // it, 4 blinks); anything else the accepted keys, an extended key given as
 // its scan code + 128.
@@ -48,6 +48,13 @@ extern bool KeepOpenBoxes;
 // coordinate mode; the row only when it was computed).
 extern std::uint8_t LastBoxCol;
 extern std::uint8_t LastBoxRow;
+
+// The key strings that are modes, not keys.
+constexpr std::string_view kMsgNoWait("\0", 1);          // no wait
+constexpr std::string_view kMsgNoWaitNoCursor("\1", 1);  // no wait, the cursor left hidden
+constexpr std::string_view kMsgPressAnyKey("\2", 1);     // " Press any key... " on the lower frame
+constexpr std::string_view kMsgPressAnyKeyTurning("\3", 1);
+constexpr std::string_view kMsgPressAnyKeyBlinking("\4", 1);
 
 // Shows the box and returns the key: the upper case (code page 437) of the
 // key that closed it, an extended key as its scan code + 128; 27 for Esc in

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   std::uint8_t result = 0;
   if (mode == "form") {
     screen::SetMsgBoxStyle(3, 1, "");
-    screen::MessageBox("Please wait: the form runs under this notice", std::string(1, '\0'));
+    screen::MessageBox("Please wait: the form runs under this notice", screen::kMsgNoWait);
     base::PString<20> name("");
     screen::SayGet(10, 12, "Name: ", name, screen::GetText, 20, 0);
     screen::ReadGets();

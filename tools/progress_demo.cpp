@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
 
   engine::USE("WALK.DBF", nullptr, 0);
   screen::SetMsgBoxStyle(4, 1, "");
-  screen::MessageBox("Please wait: walking " + std::to_string(records) + " records", std::string(1, '\1'));
+  screen::MessageBox("Please wait: walking " + std::to_string(records) + " records", screen::kMsgNoWaitNoCursor);
   screen::SetProgressWindow(10, 14, 70, 16, 2, "WITHSCALE");
   screen::SetProgressColors(15, 1, 14, 1);
   screen::StartProgress();

@@ -41,7 +41,6 @@
 
 namespace {
 
-const std::string_view kNoWait("\0", 1);
 
 using programs::MonthEndOf;
 
@@ -55,14 +54,14 @@ std::string AskPeriodDate(const std::string& previous, const std::string& unfini
     screen::PICTURE("@R 99/99/99");
     screen::ReadGets();
     if (programs::SameMonth(period.view(), previous) && !programs::SameMonth(period.view(), unfinished)) {
-      screen::MessageBox("Depreciation Already Calculated for this Date", kNoWait);
+      screen::MessageBox("Depreciation Already Calculated for this Date", screen::kMsgNoWait);
       period = "99/99/99";
     }
     if (!base::ValidDate(period.view())) continue;
     // A period after the fiscal-year end would calculate nothing for every
     // asset and still use up the posting's period.
     if (base::DateDiff(MonthEndOf(period.view()), fiscalEnd) > 0) {
-      screen::MessageBox("Period is after the Fiscal Year End " + fiscalEnd, kNoWait);
+      screen::MessageBox("Period is after the Fiscal Year End " + fiscalEnd, screen::kMsgNoWait);
       continue;
     }
     screen::CloseMsgBox();
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
   if (rc != 0) programs::DateListFailure("date.lst cannot be written", rc);
 
   screen::SetMsgBoxStyle(13, 2, "");
-  screen::MessageBox("Calculating Depreciation.....Please Wait...", kNoWait);
+  screen::MessageBox("Calculating Depreciation.....Please Wait...", screen::kMsgNoWait);
   engine::Select(1);
   programs::StartRunProgress(10, 17, 70, 19);
 

@@ -49,7 +49,6 @@ namespace {
 using programs::Asset;
 using programs::Master;
 
-const std::string_view kNoWait("\0", 1);
 
 std::string PostingDate;
 
@@ -179,7 +178,7 @@ void PrintJournal(programs::StateFile& postRun) {
   if (rc != 0) programs::DateListFailure("post.run cannot be written: nothing printed, nothing posted", rc);
 
   WaitForReadyPrinter();
-  screen::MessageBox("Posting Depreciation.....Please Wait...", kNoWait);
+  screen::MessageBox("Posting Depreciation.....Please Wait...", screen::kMsgNoWait);
   base::SetPageSize(80, 66);
 
   // The journal, printed in full and taken by the printer before anything is
@@ -230,7 +229,7 @@ int main(int argc, char** argv) {
   const bool printedBefore = printed && programs::SameMonth(*printed, PostingDate);
   if (printedBefore) {
     const std::string note = "Journal for " + PostingDate + " printed by the last run: not printed again";
-    screen::MessageBox(note + ";Posting the rest.....Please Wait...", kNoWait);
+    screen::MessageBox(note + ";Posting the rest.....Please Wait...", screen::kMsgNoWait);
   } else {
     PrintJournal(postRun);
   }

@@ -137,7 +137,7 @@ void PrepareReport() {
   FormColorsFromSet();
   platform::TextBackground(Colors[2]);
   platform::ClrScr();
-  screen::MessageBox("Press F10 to abort Printing...", std::string_view("\0", 1));
+  screen::MessageBox("Press F10 to abort Printing...", screen::kMsgNoWait);
   LineNo = 60;
   StartRunProgress(10, 14, 70, 16);
   StartYearEnd();

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   platform::StartPresenter();
   InitModules(ProgramKind::Retire);
   SetupProgram(argc, argv);
-  screen::MessageBox("Searching...Please Wait...", std::string_view("\0", 1));
+  screen::MessageBox("Searching...Please Wait...", screen::kMsgNoWait);
   StartRunProgress(10, 15, 70, 17, Colors[2], Colors[1], Colors[3], Colors[7]);
   RetireAssets();
   ExitProgram();
