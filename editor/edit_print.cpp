@@ -56,7 +56,7 @@ void PrintDocument(bool block) {
       EditMessage("Printer not ready." + PressAnyKeyText, "");
     } else {
       const std::string margin(PrintLeftMargin, ' ');
-      screen::MessageBox("Press ESCape to stop printing.", std::string(1, '\0'));
+      screen::MessageBox("Press ESCape to stop printing.", screen::kMsgNoWait);
       boxOpen = true;
       std::uint32_t first = block && BlockOn ? BlkStartLine : 1;
       std::uint32_t last = block && BlockOn ? BlkEndLine : engine::LineCount;
@@ -93,7 +93,7 @@ void PrinterSettings() {
   if (!EditPrinterPort.empty() && EditPrinterPort[0] >= '1' && EditPrinterPort[0] <= '3')
     port = static_cast<std::uint8_t>(EditPrinterPort[0] - '0');
   std::uint16_t top = PrintTopMargin, leftMargin = PrintLeftMargin, lines = PrintLinesPerPage;
-  screen::MessageBox(std::string(30, ' ') + ";;;", std::string(1, '\0'));
+  screen::MessageBox(std::string(30, ' ') + ";;;", screen::kMsgNoWait);
   int winX1 = platform::WindowLeft(), winY1 = platform::WindowTop();
   int winX2 = platform::WindowRight(), winY2 = platform::WindowBottom();
   platform::Window(1, 1, platform::kScreenCols, screen::ScreenRows());

@@ -4,6 +4,7 @@
 
 #include "base/boxes.h"
 #include "base/cursor.h"
+#include "base/key_codes.h"
 #include "base/key_input.h"
 #include "base/scope_restore.h"
 #include "base/shared_settings.h"
@@ -309,13 +310,13 @@ void ResizeWindow() {
       Direction d = kNone;
       if (key == 0) {
         switch (base::GetKey()) {
-          case 72: d = kUp; break;
-          case 80: d = kDown; break;
-          case 75: d = kLeft; break;
-          case 77: d = kRight; break;
+          case base::scan::kUp: d = kUp; break;
+          case base::scan::kDown: d = kDown; break;
+          case base::scan::kLeft: d = kLeft; break;
+          case base::scan::kRight: d = kRight; break;
           default: break;
         }
-      } else if (key == 27 || key == 13) {
+      } else if (key == base::key::kEsc || key == base::key::kEnter) {
         break;
       } else {
         char u = base::UpCaseChar(static_cast<char>(key));

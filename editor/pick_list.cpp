@@ -4,6 +4,7 @@
 
 #include "base/boxes.h"
 #include "base/cursor.h"
+#include "base/key_codes.h"
 #include "base/key_input.h"
 #include "base/shared_settings.h"
 #include "base/str_utils.h"
@@ -193,14 +194,14 @@ std::uint8_t PickReadKey() {
   std::uint8_t ch = base::GetKey();
   if (ch != 0) return ch;
   switch (base::GetKey()) {
-    case 72: return 5;
-    case 80: return 24;
-    case 75: return 19;
-    case 77: return 4;
-    case 73: return 18;
-    case 81: return 3;
-    case 71: return 1;
-    case 79: return 255;
+    case base::scan::kUp: return 5;
+    case base::scan::kDown: return 24;
+    case base::scan::kLeft: return 19;
+    case base::scan::kRight: return 4;
+    case base::scan::kPgUp: return 18;
+    case base::scan::kPgDn: return 3;
+    case base::scan::kHome: return 1;
+    case base::scan::kEnd: return 255;
     default: return 0;
   }
 }

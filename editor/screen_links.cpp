@@ -34,7 +34,7 @@ std::uint8_t ShowEditMessage(const std::string& text, const std::string& keys) {
 void ReadEditPrompt(const std::string& prompt, std::string& answer) {
   std::string boxText = prompt;
   if (boxText.size() < 60) boxText.append(60 - boxText.size(), ' ');
-  screen::MessageBox(boxText, std::string(1, '\0'));
+  screen::MessageBox(boxText, screen::kMsgNoWait);
   int winX1 = platform::WindowLeft(), winY1 = platform::WindowTop();
   int winX2 = platform::WindowRight(), winY2 = platform::WindowBottom();
   platform::Window(1, 1, platform::kScreenCols, screen::ScreenRows());
