@@ -217,7 +217,7 @@ void HANDLEFUNC() {
   switch (EditCommand) {
     case 1: if (!readOnly) DeleteLeft(); break;
     // Blocks, find and replace, the file commands, printing and help are
-    // dispatched here once they are built; their conditions stay as noted.
+    // dispatched here too, each under the condition it is noted with.
     case 2: if (!readOnly && EditInsertMode) HideBlock(); break;
     case 3: if (!readOnly && EditInsertMode) LoadFileDialog(true); break;
     case 4:
