@@ -22,6 +22,7 @@
 #include "platform/memory.h"
 #include "platform/presenter.h"
 #include "platform/video.h"
+#include "tests/support/temp_dir.h"
 
 using namespace browser;
 
@@ -445,10 +446,13 @@ TEST(FieldErrors, MisuseShowsItsTextOnRow12AndEndsWithCode10) {
       {8, "Error 3 : Field operation not allowed before before Create_Fields"},
       {9, "Error 13 : Cannot Activate_Table - Table outside range"},
   };
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child is forked from here: it writes its dump in this test's own
+  // directory, which no other test process shares.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  testsupport::TempDir tmp("field-errors-");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string dump = ::testing::TempDir() + "field_error_dump.txt";
+    const std::string dump = tmp.Path("screen.txt");
     std::remove(dump.c_str());
     EXPECT_EXIT(MisuseInChild(c.what, dump), ::testing::ExitedWithCode(10), "");
     std::ifstream in(dump);
