@@ -170,8 +170,9 @@ void ShowNotes() {
   editor::SetMemoEditColor(1, 0, 7);
   editor::SetMemoEditWindow(17, 11, 68, 17, 3, "Notes");
   HintColors();
-  screen::Say(20, 20, "Esc to quit/no save  AltX to save and exit ");
-  // Read-only: the editor changes neither the note nor its reference.
+  screen::Say(20, 20, "Read-only note: Esc or AltX to close        ");
+  // Read-only: the editor changes neither the note nor its reference, and
+  // the hint says so.
   std::int32_t block = ScreenRecord.Notes;
   engine::EditMemo(block, "PLAIN");
   screen::Say(20, 20, base::Space(44));

@@ -52,12 +52,12 @@ for _ in $(seq $((note_pos - 1))); do T send-keys -t "main:$case" NPage; done
 sleep 0.5
 keys F4
 wait_for_screen "Line 1 of the retirement note" || fail "F4 did not show the note"
-wait_for_screen "Esc to quit/no save  AltX to save and exit" || fail "no hint under the note"
+wait_for_screen "Read-only note: Esc or AltX to close" || fail "no hint under the note"
 keys PageDown
 keys -l "xyz"
 keys Escape
 sleep 0.5
-T capture-pane -p -t "main:$case" | grep -qF "Esc to quit/no save" && fail "the hint stayed after Esc"
+T capture-pane -p -t "main:$case" | grep -qF "Read-only note" && fail "the hint stayed after Esc"
 keys F3
 wait_for_file "$work/$case/status" || fail "the browser did not end"
 [ "$(cat "$work/$case/status" 2>/dev/null)" = 0 ] || fail "status $(cat "$work/$case/status" 2>/dev/null)"

@@ -260,7 +260,7 @@ files = {f: open(os.path.join(co, f), "rb").read() for f in ("HISTORY.DBF", "HIS
 rc, rows = run(PGDN * (long_idx + 1) + F4)
 shown = "\n".join(rows)
 check("Line 1 of the retirement note" in shown and "Notes" in shown, "F4 shows the note in its window")
-check("Esc to quit/no save  AltX to save and exit" in at(rows, 20, 20, 44), f"F4 hint: {at(rows, 20, 20, 44)!r}")
+check("Read-only note: Esc or AltX to close" in at(rows, 20, 20, 44), f"F4 hint: {at(rows, 20, 20, 44)!r}")
 for close, what in [(ESC, "Esc"), ("\\ex", "Alt-X"), ("\\e[6~\\e[6~xyz\\r" + ESC, "keys, Esc")]:
     rc, rows = run(PGDN * (long_idx + 1) + F4 + close)
     check(at(rows, 20, 20, 44).strip() == "", f"{what}: the hint is gone")
