@@ -229,11 +229,11 @@ with open(terminator, "w") as f:
 for n in (0, size // 2, size):
     what = f"posting stopped by its spooler's SIGTERM after {n} bytes"
     d = scenario(snapshot_calculated, "post-spooler-term")
-    taken = os.path.join(work, "taken.prn")
-    if os.path.exists(taken):
-        os.remove(taken)
+    # A file of this run's own: a spooler ended by the posting may leave its
+    # cat behind, still writing after the posting has gone.
+    taken = os.path.join(work, f"taken-{n}.prn")
     rc, _ = run(POST_FAULTS, d, ["1"], env={"LPT1": f"|/bin/sh {terminator} {n} {taken}"})
-    state = posting_meanwhile(d, what, read(work, "taken.prn"))
+    state = posting_meanwhile(d, what, read(work, os.path.basename(taken)))
     if state == "printed":
         rc, screen = run(POST_FAULTS, d, ["1"])
         check(rc == 0 and "not printed again" in screen and not journal(d), f"{what}: the rerun printed again")
