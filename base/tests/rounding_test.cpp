@@ -143,6 +143,81 @@ TEST(RoundTo, GivesTheDigitsOfThePrintfFormOverAMillionValues) {
   }
 }
 
+// The rule worked out on whole numbers instead: the 17 significant digits of
+// the double (libc's "%.16e") as one integer, taken to 11 digits and then to
+// the places wanted by integer division with half added, and made a double
+// again by strtod. None of the steps above or of the product is used.
+namespace integer_form {
+
+struct Rounded {
+  bool negative = false;
+  std::string units = "0";  // the result in units of 10^-places, in digits
+  double value = 0.0;
+};
+
+std::uint64_t Pow10(int n) {
+  std::uint64_t p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+Rounded RoundTo(double x, int places) {
+  Rounded r;
+  if (x == 0.0) return r;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.16e", std::fabs(x));
+  std::uint64_t digits17 = 0;
+  const char* p = text;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits17 = digits17 * 10 + static_cast<std::uint64_t>(*p - '0');
+  int exp10 = std::atoi(p + 1);
+  std::uint64_t digits11 = (digits17 + 500000) / 1000000;  // |x| = digits11 * 10^(exp10 - 10)
+  int shift = exp10 - 10 + places;  // digits11 in units of 10^-places is digits11 * 10^shift
+  if (shift >= 0) {
+    r.units = std::to_string(digits11) + std::string(static_cast<std::size_t>(shift), '0');
+    std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(digits11), exp10 - 10);
+  } else {
+    std::uint64_t unit = -shift <= 12 ? Pow10(-shift) : 0;
+    std::uint64_t units = unit == 0 ? 0 : (digits11 + unit / 2) / unit;
+    if (units == 0) return r;
+    r.units = std::to_string(units);
+    std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(units), -places);
+  }
+  r.negative = x < 0;
+  r.value = std::strtod(text, nullptr);
+  if (r.negative) r.value = -r.value;
+  return r;
+}
+
+// The text of StrReal from the units: a decimal point put `decimals` places
+// from the right, a sign when something is left, blanks in front.
+std::string StrReal(double x, int width, int decimals) {
+  Rounded r = RoundTo(x, decimals);
+  std::string n = r.units;
+  if (n.size() < static_cast<std::size_t>(decimals) + 1) n.insert(0, static_cast<std::size_t>(decimals) + 1 - n.size(), '0');
+  if (decimals > 0) n.insert(n.size() - static_cast<std::size_t>(decimals), ".");
+  if (r.negative) n.insert(0, "-");
+  if (n.size() < static_cast<std::size_t>(width)) n.insert(0, static_cast<std::size_t>(width) - n.size(), ' ');
+  return n;
+}
+
+}  // namespace integer_form
+
+TEST(RoundTo, AgreesWithIntegerArithmeticOverAMillionValues) {
+  std::mt19937 rng(11);
+  for (double x : Sample(1000000)) {
+    // From 1e23 up the product scales by a power of ten that is not exact and
+    // may land one unit in the last place away from the nearest double.
+    if (!std::isfinite(x) || std::fabs(x) >= 1e23) continue;
+    int places = static_cast<int>(rng() % 15) - 3;  // -3 .. 11
+    double want = integer_form::RoundTo(x, places).value, got = base::RoundTo(x, places);
+    ASSERT_TRUE(got == want && (got != 0.0 || !std::signbit(got)))
+        << x << " to " << places << ": " << got << " not " << want;
+    int decimals = static_cast<int>(rng() % 12);
+    ASSERT_EQ(base::StrReal(x, 12, decimals), integer_form::StrReal(x, 12, decimals)) << x << " with " << decimals;
+  }
+}
+
 struct Case {
   double value;
   int places;
