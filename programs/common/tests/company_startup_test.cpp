@@ -5,6 +5,7 @@
 // indexing lines, and which ends leave the company's files untouched.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,27 +116,46 @@ class StartUp : public ::testing::Test {
   fs::path dir_ = tmp_.Path("company");
 };
 
+// Whether a condition of a check holds; when it does not, the child says
+// which one on its standard error, which the death test shows beside the
+// exit code it did not expect.
+bool Holds(bool condition, const std::string& what) {
+  if (!condition) std::fprintf(stderr, "start-up check failed: %s\n", what.c_str());
+  return condition;
+}
+
 // Area n holds the table named (upper-cased file name) with an open index.
 bool AreaHolds(int n, const char* file, bool indexed) {
+  const std::string area = "area " + std::to_string(n);
   engine::WorkArea* a = engine::Areas[static_cast<std::size_t>(n)];
-  if (a == nullptr || fs::path(a->Path).filename() != file) return false;
+  if (!Holds(a != nullptr, area + " holds a table")) return false;
+  const std::string name = fs::path(a->Path).filename().string();
+  if (!Holds(name == file, area + " holds " + file + ", not " + name)) return false;
   engine::Select(static_cast<std::uint8_t>(n));
-  return (engine::CurrentOrder() != 0) == indexed;
+  return Holds((engine::CurrentOrder() != 0) == indexed,
+               area + (indexed ? " has its index open" : " has no index open"));
 }
 
 bool CalcAreas() {
   if (!AreaHolds(1, "ASSETS.DBF", true) || !AreaHolds(2, "MASTER.DBF", true)) return false;
-  if (engine::Areas[4] != nullptr || programs::CompanyNo != 1 || programs::AssetBase != "ASSETS") return false;
+  if (!Holds(engine::Areas[4] == nullptr, "area 4 is empty") ||
+      !Holds(programs::CompanyNo == 1, "the company number is 1") ||
+      !Holds(programs::AssetBase == "ASSETS", "the asset table's base name is ASSETS"))
+    return false;
   // The relation: each move of the asset area finds the asset's account and
   // hands its values to the calculation; the asset area stays current.
   engine::Select(1);
   engine::GoTop();
   for (int i = 0; i < 30 && !engine::dEOF(); ++i, engine::SKIP(1)) {
-    if (programs::Master.AssetAccount.view() != programs::Asset.AssetAccount.view()) return false;
-    if (programs::DeprAccount.PeriodsPerYear != programs::Master.PeriodsPerYear) return false;
-    if (base::CurrentArea != 1) return false;
+    const std::string record = " at asset record " + std::to_string(i + 1);
+    if (!Holds(programs::Master.AssetAccount.view() == programs::Asset.AssetAccount.view(),
+               "the master follows the asset's account" + record) ||
+        !Holds(programs::DeprAccount.PeriodsPerYear == programs::Master.PeriodsPerYear,
+               "the calculation has the account's periods per year" + record) ||
+        !Holds(base::CurrentArea == 1, "the asset area stays current" + record))
+      return false;
   }
-  return programs::Colors[1] == 7 && programs::Colors[2] == 1;
+  return Holds(programs::Colors[1] == 7, "colour 1 is 7") && Holds(programs::Colors[2] == 1, "colour 2 is 1");
 }
 
 bool PostingAreas() {
@@ -146,23 +166,25 @@ bool PostingAreas() {
 bool ReportOnHistoryAreas() { return AreaHolds(1, "HISTORY.DBF", true) && AreaHolds(2, "MASTER.DBF", true); }
 
 bool RetireAreas() {
-  return base::CurrentArea == 1 && AreaHolds(1, "ASSETS.DBF", true) && AreaHolds(2, "HISTORY.DBF", true);
+  return Holds(base::CurrentArea == 1, "area 1 is current") && AreaHolds(1, "ASSETS.DBF", true) &&
+         AreaHolds(2, "HISTORY.DBF", true);
 }
 
 TEST_F(StartUp, EachProgramOpensItsTablesInItsAreas) {
   struct Case {
+    const char* name;
     ProgramKind kind;
     bool history;
     bool (*check)();
     const char* indexingLine;  // shown while a missing index is built
   } cases[] = {
-      {ProgramKind::Calc, false, CalcAreas, "Indexing Fixed Assets File!  Please wait..."},
-      {ProgramKind::Posting, false, PostingAreas, "Indexing Fixed Assets..."},
-      {ProgramKind::Report, true, ReportOnHistoryAreas, "Indexing File..."},
-      {ProgramKind::Retire, false, RetireAreas, "Indexing File..."},
+      {"calculation", ProgramKind::Calc, false, CalcAreas, "Indexing Fixed Assets File!  Please wait..."},
+      {"posting", ProgramKind::Posting, false, PostingAreas, "Indexing Fixed Assets..."},
+      {"report on the history", ProgramKind::Report, true, ReportOnHistoryAreas, "Indexing File..."},
+      {"retirement", ProgramKind::Retire, false, RetireAreas, "Indexing File..."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.kind));
+    SCOPED_TRACE(c.name);
     for (auto& e : fs::directory_iterator(dir_))
       if (e.path().extension() == ".IND") fs::remove(e.path());
     EXPECT_EXIT(
