@@ -24,7 +24,6 @@
 #include "browser/field_tables.h"
 #include "browser/history_screens.h"
 #include "editor/edit_entry.h"
-#include "engine/index_file.h"
 #include "engine/index_search.h"
 #include "engine/memo_edit.h"
 #include "engine/navigation.h"

@@ -16,7 +16,6 @@ namespace engine {
 
 AreaIndexes IndexAreas[kIndexAreas + 1];
 
-bool KeyFound = false;
 bool ExactKeys = false;
 std::uint8_t SoundexLength = 4;
 bool FlushAfterWrite = false;

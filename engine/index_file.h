@@ -119,7 +119,6 @@ struct AreaIndexes {
 extern AreaIndexes IndexAreas[kIndexAreas + 1];
 
 // Module settings and state.
-extern bool KeyFound;
 extern bool ExactKeys;
 extern std::uint8_t SoundexLength;
 extern bool FlushAfterWrite;

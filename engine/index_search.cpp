@@ -11,6 +11,8 @@
 
 namespace engine {
 
+bool KeyFound = false;
+
 namespace {
 
 IndexControl& WorkIndex(const std::string& notOpenText) {

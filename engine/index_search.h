@@ -10,6 +10,9 @@ namespace engine {
 
 struct IndexControl;
 
+// The last search's result: true when FIND met its key.
+extern bool KeyFound;
+
 std::string SoundexCode(std::string_view s);
 std::string InvertKey(std::string_view s);
 // A key as the index stores it: its soundex code for a SOUNDEX index, then
