@@ -41,6 +41,8 @@
 #include "base/byte_order.h"
 #include "base/str_utils.h"
 #include "platform/presenter.h"
+#include "screen/screen_library.h"
+#include "screen/sqz_image.h"
 
 namespace {
 
@@ -245,9 +247,9 @@ std::string EncodeImage(const Source& s) {
   } else {
     out += 'S';
     out += static_cast<char>(4);
-    Put16(out, 34);
+    Put16(out, static_cast<int>(screen::kSqzHeader4Size));
     Put16(out, static_cast<int>(stream.size()));
-    Put16(out, static_cast<int>(34 + stream.size()));
+    Put16(out, static_cast<int>(screen::kSqzHeader4Size + stream.size()));
     Put16(out, 0);
     out += std::string(11, '\0');
     for (int v : {s.mode, s.top, s.left, s.bottom, s.right, s.border}) out += static_cast<char>(v);
@@ -257,7 +259,7 @@ std::string EncodeImage(const Source& s) {
     out += static_cast<char>(s.bar);
     out += stream;
   }
-  if (out.size() > 65535) Fail(s.file, "image larger than 64 KB");
+  if (out.size() > screen::kMaxSqzSize) Fail(s.file, "image larger than 64 KB");
   return out;
 }
 
@@ -275,15 +277,15 @@ std::string BuildLibrary(std::vector<Source> sources) {
     y.resize(8, ' ');
     return x < y;
   });
-  if (sources.size() > 100) Fail("library", "more than 100 screens");
+  if (sources.size() > screen::kLibSlots) Fail("library", "more than 100 screens");
   std::vector<std::string> images;
-  std::size_t total = 46 + 1500;
+  std::size_t total = screen::kLibImagesStart;
   for (const Source& s : sources) {
     if (s.name.empty()) Fail(s.file, "a library screen needs a name");
     images.push_back(EncodeImage(s));
     total += images.back().size();
   }
-  if (total > 65535) Fail("library", "larger than 64 KB");
+  if (total > screen::kMaxSqzSize) Fail("library", "larger than 64 KB");
 
   std::string lib;
   lib += '\x02';
@@ -299,12 +301,12 @@ std::string BuildLibrary(std::vector<Source> sources) {
   lib += std::string(date, 17);
   Put16(lib, static_cast<int>(sources.size()));
   Bcd3(lib, total);
-  lib += static_cast<char>(46);
-  Put16(lib, 1500);
+  lib += static_cast<char>(screen::kLibHeaderSize);
+  Put16(lib, static_cast<int>(screen::kLibDirSize));
   lib += std::string(16, '\0');
 
   std::string dir;
-  std::size_t offset = 46 + 1500;
+  std::size_t offset = screen::kLibImagesStart;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     std::string name = base::UpperAscii(sources[i].name);
     name.resize(8, ' ');
@@ -314,7 +316,7 @@ std::string BuildLibrary(std::vector<Source> sources) {
     Put32(dir, size);
     offset += size;
   }
-  dir.resize(1500, '\0');
+  dir.resize(screen::kLibDirSize, '\0');
   lib += dir;
   for (const std::string& im : images) lib += im;
   return lib;
