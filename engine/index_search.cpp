@@ -21,11 +21,6 @@ IndexControl& WorkIndex(const std::string& notOpenText) {
   return *c;
 }
 
-std::string RTrim(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 // Walk guard: a walk over more nodes than the file holds is a cycle.
 struct Steps {
   const IndexControl& idx;
@@ -457,9 +452,9 @@ void SyncIndexToRecord() {
     Restore<bool> io(IndexOnlyFind, true);
     FindInIndex(key, false);
   }
-  if (!KeyFound) IndexError(base::kErrBeyondRange, "Key: \"" + RTrim(key) + "\" not in index: " + idx.DiskPath + ". [GO]");
+  if (!KeyFound) IndexError(base::kErrBeyondRange, "Key: \"" + base::RTrim(key) + "\" not in index: " + idx.DiskPath + ". [GO]");
   if (!StepToRecord(idx, key, rec))
-    IndexError(base::kErrBeyondRange, "Record with key: \"" + RTrim(key) + "\" not in index: " + idx.DiskPath + ". [GO]");
+    IndexError(base::kErrBeyondRange, "Record with key: \"" + base::RTrim(key) + "\" not in index: " + idx.DiskPath + ". [GO]");
   idx.Bof = idx.Eof = false;
   idx.WalkSteps = 0;
 }

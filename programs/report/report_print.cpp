@@ -146,7 +146,7 @@ void PrepareReport() {
 void PrintReportHeading() {
   base::FlushPage();
   base::FreePage();
-  const std::string company = base::TrimTrailingBlanks(Config.CompanyName.view());
+  const std::string company = base::RTrim(Config.CompanyName.view());
   base::AtPrint(1, 1, base::CenterStr("Depreciation Report for " + company, kPageWidth, ' '));
   base::AtPrint(1, 2, base::CenterStr(AsOfDate, kPageWidth, ' '));
   base::AtPrint(1, 4, std::string(kPageWidth, '='));
@@ -176,7 +176,7 @@ void GroupBreak(const std::string& newKey) {
 void AccountBreak() {
   if (!CurrentAccount.empty()) AccountTotalLine();
   CurrentAccount = Asset.AssetAccount.str();
-  AccountDescription = base::TrimTrailingBlanks(Master.Description.view());
+  AccountDescription = base::RTrim(Master.Description.view());
   GroupKey = GroupKeyOfAsset();
   LineNo += 1;
   std::string heading = AccountDescription;

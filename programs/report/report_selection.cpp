@@ -26,7 +26,7 @@ bool AtEnd = false;
 
 namespace {
 
-std::string Trimmed(std::string_view s) { return base::TrimTrailingBlanks(s); }
+std::string Trimmed(std::string_view s) { return base::RTrim(s); }
 
 // The first character of an answer after its trailing blanks are off, upper-cased.
 char AnswerOf(const std::string& answer) {
