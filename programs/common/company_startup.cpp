@@ -50,7 +50,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // The programs' start-up differences, as data.
 
-enum class Table : std::uint8_t { None, Master, Assets, History, ReportChoice };
+// History is the history table read into the area-1 record; OwnHistory the
+// history table in its own record, beside the assets.
+enum class Table : std::uint8_t { None, Master, Assets, History, OwnHistory, ReportChoice };
 
 // Whether a program writes a table in this run: only a table it writes is
 // opened for writing, which takes the table's write lock; the others are
@@ -75,58 +77,141 @@ struct TableEntry {
 
 enum class ExitSteps : std::uint8_t { Plain, Eject, Pack };
 
+// What the relation copies from the account found: the calculation the
+// account's working values, the report the fiscal-year end.
+void CopyDepreciationAccount() { SetDepreciationAccount(Master); }
+void CopyYearEnd() { ReportYearEnd = FiscalYearEndDate(); }
+
 struct ProgramEntry {
-  std::uint8_t ConfigArea;        // 0: the first free area
-  bool ClearFirst;                // clear the screen before the start-up
-  bool ColorsFirst;               // colours chosen before the start-up, else after it
-  bool FormColors;                // SetColors e1, e2, e5, e2 after choosing
-  bool ErrorsOff;                 // errors not shown while the tables are opened
-  bool CommandLineFirst;          // the company number read before OpenFiles
-  bool DeletedFirst;              // deleted records hidden before OpenFiles
-  bool Relation;                  // RelateAccount on area 1
-  std::uint8_t AreaAfterOpen;     // 0: none selected afterwards
-  std::uint8_t ColorSet;          // row of kColorSets on a colour display
-  ExitSteps Exit;
-  TableEntry Tables[2];
+  ProgramKind Program;
+  bool UsesNotes = false;             // the memo module is started
+  bool ClockAfterBoxes = false;       // the clock is set after the message boxes start
+  std::uint8_t ConfigArea = 0;        // 0: the first free area
+  bool ClearFirst = false;            // clear the screen before the start-up
+  bool ColorsFirst = false;           // colours chosen before the start-up, else after it
+  bool FormColors = false;            // SetColors e1, e2, e5, e2 after choosing
+  bool ErrorsOff = false;             // errors not shown while the tables are opened
+  bool CommandLineFirst = false;      // the company number read before OpenFiles
+  bool DeletedFirst = false;          // deleted records hidden before OpenFiles
+  bool Relation = false;              // RelateAccount on area 1
+  void (*FromAccount)() = nullptr;    // what the relation copies (nullptr: nothing)
+  std::uint8_t AreaAfterOpen = 0;     // 0: none selected afterwards
+  std::uint8_t ColorSet = 0;          // row of kColorSets on a colour display
+  ExitSteps Exit = ExitSteps::Plain;
+  TableEntry Tables[2] = {};
   // The program opens its tables itself (OpenFiles) after questions of its
   // own: the report asks first which of the asset and history tables to print.
   bool OpenLater = false;
 };
 
 constexpr ProgramEntry kPrograms[] = {
-    // depreciation-calc
-    {0, true, false, true, false, false, false, true, 0, 0, ExitSteps::Plain,
-     {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Master File!  Please wait...", false,
-       false, nullptr},
-      {Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing Fixed Assets File!  Please wait...",
-       false, false, nullptr, false, nullptr, nullptr, Writes::Always}}},
-    // depreciation-posting (its journal's last page is printed before it
-    // posts, so its exit has no page left to print)
-    {4, true, false, true, false, false, false, true, 0, 0, ExitSteps::Plain,
-     {{Table::Master, 2, nullptr, "Indexing Fixed Assets Master...", false, true, nullptr},
-      {Table::Assets, 1, nullptr, "Indexing Fixed Assets...", false, true, nullptr, false, nullptr, nullptr,
-       Writes::Always}}},
-    // depreciation-report
-    {0, false, true, false, true, true, true, true, 0, 0, ExitSteps::Eject,
-     {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", true, true,
-       "Master"},
-      {Table::ReportChoice, 1, "Assets File Not Found...Press ESC", "Indexing File...", true, true, "Assets", false,
-       nullptr, nullptr, Writes::AtYearEnd}},
-     true},
-    // retire-to-history
+    {.Program = ProgramKind::Calc,
+     .ClearFirst = true,
+     .FormColors = true,
+     .Relation = true,
+     .FromAccount = CopyDepreciationAccount,
+     .Tables = {{.Which = Table::Master,
+                 .Area = 2,
+                 .MissingBox = "Fixed Assets Master Not Found...Press ESC",
+                 .IndexingText = "Indexing Master File!  Please wait..."},
+                {.Which = Table::Assets,
+                 .Area = 1,
+                 .MissingBox = "Fixed Asset File Not Found...Press ESC",
+                 .IndexingText = "Indexing Fixed Assets File!  Please wait...",
+                 .Written = Writes::Always}}},
+    // The posting's journal's last page is printed before it posts, so its
+    // exit has no page left to print.
+    {.Program = ProgramKind::Posting,
+     .ConfigArea = 4,
+     .ClearFirst = true,
+     .FormColors = true,
+     .Relation = true,
+     .Tables = {{.Which = Table::Master,
+                 .Area = 2,
+                 .IndexingText = "Indexing Fixed Assets Master...",
+                 .Spinner = true},
+                {.Which = Table::Assets,
+                 .Area = 1,
+                 .IndexingText = "Indexing Fixed Assets...",
+                 .Spinner = true,
+                 .Written = Writes::Always}}},
+    {.Program = ProgramKind::Report,
+     .ColorsFirst = true,
+     .ErrorsOff = true,
+     .CommandLineFirst = true,
+     .DeletedFirst = true,
+     .Relation = true,
+     .FromAccount = CopyYearEnd,
+     .Exit = ExitSteps::Eject,
+     .Tables = {{.Which = Table::Master,
+                 .Area = 2,
+                 .MissingBox = "Fixed Assets Master Not Found...Press ESC",
+                 .IndexingText = "Indexing Fixed Asset MASTER...",
+                 .BlankLineFirst = true,
+                 .Spinner = true,
+                 .Role = "Master"},
+                {.Which = Table::ReportChoice,
+                 .Area = 1,
+                 .MissingBox = "Assets File Not Found...Press ESC",
+                 .IndexingText = "Indexing File...",
+                 .BlankLineFirst = true,
+                 .Spinner = true,
+                 .Role = "Assets",
+                 .Written = Writes::AtYearEnd}},
+     .OpenLater = true},
     // The notes move with the assets: both memo files must be there.
-    {0, true, true, false, true, false, false, false, 1, 1, ExitSteps::Pack,
-     {{Table::Assets, 1, "Fixed Asset File Not Found...Press ESC", "Indexing File...", false, true, "Assets",
-       false, nullptr, "Fixed Asset Notes File Not Found...Press ESC", Writes::Always},
-      {Table::History, 2, "Fixed Assets History Not Found...Press ESC", "Indexing File...", false, true, "History",
-       false, nullptr, "Fixed Assets History Notes File Not Found...Press ESC", Writes::Always}}},
-    // history-browser
-    {0, false, true, false, true, false, false, false, 0, 1, ExitSteps::Plain,
-     {{Table::Master, 2, "Fixed Assets Master Not Found...Press ESC", "Indexing Fixed Asset MASTER...", false, true,
-       "Master"},
-      {Table::History, 1, "Fixed Asset History Not Found...Press ESC",
-       "Indexing Fixed Assets History!  Please wait...", false, false, "Assets", true, "chgdasst"}}},
+    {.Program = ProgramKind::Retire,
+     .UsesNotes = true,
+     .ClearFirst = true,
+     .ColorsFirst = true,
+     .ErrorsOff = true,
+     .AreaAfterOpen = 1,
+     .ColorSet = 1,
+     .Exit = ExitSteps::Pack,
+     .Tables = {{.Which = Table::Assets,
+                 .Area = 1,
+                 .MissingBox = "Fixed Asset File Not Found...Press ESC",
+                 .IndexingText = "Indexing File...",
+                 .Spinner = true,
+                 .Role = "Assets",
+                 .MemoMissingBox = "Fixed Asset Notes File Not Found...Press ESC",
+                 .Written = Writes::Always},
+                {.Which = Table::OwnHistory,
+                 .Area = 2,
+                 .MissingBox = "Fixed Assets History Not Found...Press ESC",
+                 .IndexingText = "Indexing File...",
+                 .Spinner = true,
+                 .Role = "History",
+                 .MemoMissingBox = "Fixed Assets History Notes File Not Found...Press ESC",
+                 .Written = Writes::Always}}},
+    {.Program = ProgramKind::Browser,
+     .UsesNotes = true,
+     .ClockAfterBoxes = true,
+     .ColorsFirst = true,
+     .ErrorsOff = true,
+     .ColorSet = 1,
+     .Tables = {{.Which = Table::Master,
+                 .Area = 2,
+                 .MissingBox = "Fixed Assets Master Not Found...Press ESC",
+                 .IndexingText = "Indexing Fixed Asset MASTER...",
+                 .Spinner = true,
+                 .Role = "Master"},
+                {.Which = Table::History,
+                 .Area = 1,
+                 .MissingBox = "Fixed Asset History Not Found...Press ESC",
+                 .IndexingText = "Indexing Fixed Assets History!  Please wait...",
+                 .Role = "Assets",
+                 .TopOfPrevious = true,
+                 .CopyName = "chgdasst"}}},
 };
+
+// Entry i is the entry of program i, one for every program.
+constexpr bool TableMatchesPrograms() {
+  for (std::size_t i = 0; i < std::size(kPrograms); ++i)
+    if (static_cast<std::size_t>(kPrograms[i].Program) != i) return false;
+  return std::size(kPrograms) == static_cast<std::size_t>(ProgramKind::Browser) + 1;
+}
+static_assert(TableMatchesPrograms(), "kPrograms must hold one entry per ProgramKind, in its order");
 
 // e1..e9: the two colour sets of a colour display, and the monochrome one.
 constexpr std::uint8_t kColorSets[3][9] = {
@@ -160,11 +245,8 @@ TableTarget TargetOf(Table t) {
     case Table::Assets: return {&Asset, sizeof Asset, &AssetBase, AssetKey};
     case Table::ReportChoice:
       return {&Asset, sizeof Asset, ReportOnHistory ? &HistoryBase : &AssetBase, AssetKey};
-    case Table::History:
-      // The retirement program keeps a record of its own for the history
-      // table; the history browser reads it into the area-1 record.
-      if (CurrentProgram == ProgramKind::Retire) return {&History, sizeof History, &HistoryBase, HistoryKey};
-      return {&Asset, sizeof Asset, &HistoryBase, AssetKey};
+    case Table::History: return {&Asset, sizeof Asset, &HistoryBase, AssetKey};
+    case Table::OwnHistory: return {&History, sizeof History, &HistoryBase, HistoryKey};
     case Table::None: break;
   }
   return {nullptr, 0, nullptr, nullptr};
@@ -241,11 +323,11 @@ void InitModules(ProgramKind kind) {
   engine::Index4Init();
   screen::SayGet4Init();
   screen::ScreenKitInit();
-  if (kind == ProgramKind::Retire || kind == ProgramKind::Browser) engine::MemoInit();
-  // The period-end programs set the clock before the message boxes start.
-  if (kind != ProgramKind::Browser) base::DateMathInit();
+  const ProgramEntry& p = Entry();
+  if (p.UsesNotes) engine::MemoInit();
+  if (!p.ClockAfterBoxes) base::DateMathInit();
   screen::MessageBoxesInit();
-  if (kind == ProgramKind::Browser) base::DateMathInit();
+  if (p.ClockAfterBoxes) base::DateMathInit();
 }
 
 std::uint16_t CompanyNumberOf(std::string_view arg) {
@@ -331,11 +413,7 @@ void StopOnError() {
 void RelateAccount() {
   engine::Select(2);
   engine::FIND(AccountKeyOf(Asset));
-  switch (CurrentProgram) {
-    case ProgramKind::Calc: SetDepreciationAccount(Master); break;
-    case ProgramKind::Report: ReportYearEnd = FiscalYearEndDate(); break;
-    default: break;
-  }
+  if (Entry().FromAccount != nullptr) Entry().FromAccount();
 }
 
 void ChooseColors() {
