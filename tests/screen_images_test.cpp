@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "base/tests/headless_screen.h"
 #include "browser/history_screens.h"
 #include "platform/presenter.h"
 #include "platform/video.h"
 #include "screen/screen_library.h"
 #include "screen/sqz_image.h"
-#include "tools/selection_screen.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
+#include "tools/selection_screen.h"
 
 namespace {
 

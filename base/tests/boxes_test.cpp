@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "base/tests/headless_screen.h"
 #include "base/boxes.h"
 #include "base/cursor.h"
 #include "base/direct_video.h"
@@ -12,6 +11,7 @@
 #include "platform/presenter.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/base_support.h"
-#include "base/tests/headless_screen.h"
 #include "base/exit_chain.h"
 #include "base/hooks.h"
 #include "base/key_input.h"
@@ -18,8 +17,9 @@
 #include "platform/presenter.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "base/tests/headless_screen.h"
 #include "base/cursor.h"
 #include "base/direct_video.h"
 #include "base/shared_settings.h"
@@ -11,6 +10,7 @@
 #include "platform/presenter.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 

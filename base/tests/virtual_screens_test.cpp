@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "base/tests/headless_screen.h"
 #include "base/direct_video.h"
 #include "base/mouse_keys.h"
 #include "base/virtual_screens.h"
@@ -11,6 +10,7 @@
 #include "platform/presenter.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 

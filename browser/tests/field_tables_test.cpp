@@ -13,7 +13,6 @@
 #include "base/direct_video.h"
 #include "base/mouse_keys.h"
 #include "base/real48.h"
-#include "base/tests/headless_screen.h"
 #include "base/virtual_screens.h"
 #include "browser/field_read.h"
 #include "browser/field_tables.h"
@@ -22,6 +21,7 @@
 #include "platform/memory.h"
 #include "platform/presenter.h"
 #include "platform/video.h"
+#include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
 
 using namespace browser;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/key_input.h"
-#include "base/tests/headless_screen.h"
 #include "editor/edit_entry.h"
 #include "editor/edit_state.h"
 #include "engine/memo_lines.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
+#include "tests/support/headless_screen.h"
 
 namespace edit_test {
 

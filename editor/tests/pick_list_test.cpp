@@ -9,13 +9,13 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/key_input.h"
-#include "base/tests/headless_screen.h"
 #include "base/video_writes.h"
 #include "editor/pick_list.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/video.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/hooks.h"
-#include "base/tests/headless_screen.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "screen/message_box.h"
 #include "screen/windows.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "base/hooks.h"
 #include "base/key_input.h"
 #include "base/national.h"
-#include "base/tests/headless_screen.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -24,6 +23,7 @@
 #include "screen/picture.h"
 #include "screen/read_gets.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
 
 namespace forms_test {
 

@@ -13,7 +13,6 @@
 #include "base/errors.h"
 #include "base/hooks.h"
 #include "base/shared_settings.h"
-#include "base/tests/headless_screen.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -21,6 +20,7 @@
 #include "platform/video.h"
 #include "screen/windows.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 

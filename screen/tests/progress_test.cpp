@@ -11,13 +11,13 @@
 
 #include "base/hooks.h"
 #include "base/shared_settings.h"
-#include "base/tests/headless_screen.h"
 #include "engine/index_build.h"
 #include "engine/tests/table_test_util.h"
 #include "platform/memory.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
 #include "screen/windows.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "base/byte_order.h"
 #include "base/errors.h"
-#include "base/tests/headless_screen.h"
 #include "platform/files.h"
 #include "platform/video.h"
 #include "screen/screen_library.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

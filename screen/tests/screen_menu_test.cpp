@@ -5,7 +5,6 @@
 
 #include "base/errors.h"
 #include "base/key_input.h"
-#include "base/tests/headless_screen.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -13,6 +12,7 @@
 #include "screen/sqz_image.h"
 #include "screen/windows.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 

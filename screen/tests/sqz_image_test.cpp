@@ -10,15 +10,15 @@
 #include "base/byte_order.h"
 #include "base/errors.h"
 #include "base/str_utils.h"
-#include "base/tests/headless_screen.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/video.h"
 #include "screen/screen_menu.h"
 #include "screen/sqz_image.h"
 #include "screen/windows.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

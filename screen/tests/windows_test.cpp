@@ -9,11 +9,11 @@
 
 #include "base/errors.h"
 #include "base/exit_chain.h"
-#include "base/tests/headless_screen.h"
 #include "platform/memory.h"
 #include "platform/textwin.h"
 #include "platform/video.h"
 #include "tests/support/error_state.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 
