@@ -52,6 +52,12 @@ std::string Space(int n);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 
+// The bytes as lower-case hexadecimal text, two digits a byte, and back
+// (either case read): false for text of odd length or with a character that
+// is no hexadecimal digit.
+std::string HexText(std::string_view bytes);
+bool BytesOfHex(std::string_view text, std::string& bytes);
+
 // a..z and the code-page-437 lower-case letters with an upper-case pair
 // (81h, 82h, 84h, 86h, 87h, 91h, 94h, A4h) to upper case.
 char UpCaseChar(char ch);

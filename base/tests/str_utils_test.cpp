@@ -132,3 +132,20 @@ TEST(StrUtils, UpperAsciiKeepsLongPathsWhole) {
 }
 
 }  // namespace
+
+TEST(HexText, EveryByteComesBackAndMalformedTextIsRefused) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  const std::string text = base::HexText(all);
+  ASSERT_EQ(text.size(), 512u);
+  EXPECT_EQ(text.substr(0, 6), "000102");
+  EXPECT_EQ(text.substr(506), "fdfeff");
+  std::string back;
+  ASSERT_TRUE(base::BytesOfHex(text, back));
+  EXPECT_EQ(back, all);
+  ASSERT_TRUE(base::BytesOfHex("4A6b", back));
+  EXPECT_EQ(back, "Jk");
+  ASSERT_TRUE(base::BytesOfHex("", back));
+  EXPECT_EQ(back, "");
+  for (const char* bad : {"4", "4g", "-1", " 1", "0x"}) EXPECT_FALSE(base::BytesOfHex(bad, back)) << bad;
+}

@@ -61,38 +61,11 @@ bool gResumed = false;
 std::string gNote;
 void (*gSavedExit)() = nullptr;
 
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-bool FromHex(std::string_view text, std::string& bytes) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  if (text.size() % 2 != 0) return false;
-  bytes.clear();
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    int hi = digit(text[i]), lo = digit(text[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    bytes += static_cast<char>(hi * 16 + lo);
-  }
-  return true;
-}
-
-std::string RealHex(const base::Real48& r) { return Hex(std::string_view(reinterpret_cast<const char*>(r.bytes), 6)); }
+std::string RealHex(const base::Real48& r) { return base::HexText(std::string_view(reinterpret_cast<const char*>(r.bytes), 6)); }
 
 bool RealFromHex(std::string_view text, base::Real48& r) {
   std::string bytes;
-  if (!FromHex(text, bytes) || bytes.size() != 6) return false;
+  if (!base::BytesOfHex(text, bytes) || bytes.size() != 6) return false;
   std::memcpy(r.bytes, bytes.data(), 6);
   return true;
 }
@@ -132,27 +105,27 @@ std::vector<std::string> Words(const std::string& line) {
 //   unfinished batch of the last report
 // (texts in hexadecimal, amounts as their six bytes).
 void PutCoverage(const Coverage& c, std::vector<std::string>& lines) {
-  lines.push_back(c.ranged ? "RUN RANGE " + Hex(c.account) + " " + Hex(c.start) + " " + Hex(c.end) : "RUN ALL");
+  lines.push_back(c.ranged ? "RUN RANGE " + base::HexText(c.account) + " " + base::HexText(c.start) + " " + base::HexText(c.end) : "RUN ALL");
   if (!c.begun) {
     lines.push_back("NONE");
     lines.push_back(c.done ? "DONE" : "OPEN");
     return;
   }
-  lines.push_back("FROM " + Hex(c.fromKey));
+  lines.push_back("FROM " + base::HexText(c.fromKey));
   for (std::int32_t n : c.fromRecs) lines.push_back("IN " + std::to_string(n));
-  lines.push_back("TO " + Hex(c.toKey));
+  lines.push_back("TO " + base::HexText(c.toKey));
   for (std::int32_t n : c.toRecs) lines.push_back("IN " + std::to_string(n));
   lines.push_back(c.done ? "DONE" : "OPEN");
 }
 
 std::vector<std::string> StateLines(const std::vector<Pending>& batch) {
-  std::vector<std::string> lines{"YEAR " + Hex(ReportYearEnd)};
+  std::vector<std::string> lines{"YEAR " + base::HexText(ReportYearEnd)};
   for (const Coverage& c : gDone) PutCoverage(c, lines);
   // The run's own entry, also before its first batch is done: the batch
   // below is its.
   if (gRun.begun || !batch.empty()) PutCoverage(gRun, lines);
   for (const Pending& p : batch) {
-    lines.push_back("PENDING " + std::to_string(p.recNo) + " " + Hex(p.key) + " " + RealHex(p.ytd) + " " +
+    lines.push_back("PENDING " + std::to_string(p.recNo) + " " + base::HexText(p.key) + " " + RealHex(p.ytd) + " " +
                     RealHex(p.lastYear));
   }
   return lines;
@@ -164,7 +137,7 @@ bool ParseState(const std::vector<std::string>& lines, std::string& year, std::v
   std::size_t i = 0;
   auto words = [&lines](std::size_t at) { return at < lines.size() ? Words(lines[at]) : std::vector<std::string>(); };
   std::vector<std::string> w = words(i++);
-  if (w.size() != 2 || w[0] != "YEAR" || !FromHex(w[1], year)) return false;
+  if (w.size() != 2 || w[0] != "YEAR" || !base::BytesOfHex(w[1], year)) return false;
   auto readRecs = [&](std::set<std::int32_t>& recs) {
     for (;;) {
       std::vector<std::string> r = words(i);
@@ -179,7 +152,7 @@ bool ParseState(const std::vector<std::string>& lines, std::string& year, std::v
     w = words(i++);
     if (!w.empty() && w[0] == "PENDING") {
       Pending p;
-      if (w.size() != 5 || !RecNoOf(w[1], p.recNo) || !FromHex(w[2], p.key) || !RealFromHex(w[3], p.ytd) ||
+      if (w.size() != 5 || !RecNoOf(w[1], p.recNo) || !base::BytesOfHex(w[2], p.key) || !RealFromHex(w[3], p.ytd) ||
           !RealFromHex(w[4], p.lastYear))
         return false;
       pending.push_back(p);
@@ -192,7 +165,7 @@ bool ParseState(const std::vector<std::string>& lines, std::string& year, std::v
       c.ranged = false;
     } else if (w.size() == 5 && w[0] == "RUN" && w[1] == "RANGE") {
       c.ranged = true;
-      if (!FromHex(w[2], c.account) || !FromHex(w[3], c.start) || !FromHex(w[4], c.end)) return false;
+      if (!base::BytesOfHex(w[2], c.account) || !base::BytesOfHex(w[3], c.start) || !base::BytesOfHex(w[4], c.end)) return false;
     } else {
       return false;
     }
@@ -200,9 +173,9 @@ bool ParseState(const std::vector<std::string>& lines, std::string& year, std::v
     if (w.size() == 1 && w[0] == "NONE") {
       c.begun = false;
     } else {
-      if (w.size() != 2 || w[0] != "FROM" || !FromHex(w[1], c.fromKey) || !readRecs(c.fromRecs)) return false;
+      if (w.size() != 2 || w[0] != "FROM" || !base::BytesOfHex(w[1], c.fromKey) || !readRecs(c.fromRecs)) return false;
       w = words(i++);
-      if (w.size() != 2 || w[0] != "TO" || !FromHex(w[1], c.toKey) || !readRecs(c.toRecs)) return false;
+      if (w.size() != 2 || w[0] != "TO" || !base::BytesOfHex(w[1], c.toKey) || !readRecs(c.toRecs)) return false;
     }
     w = words(i++);
     if (w.size() != 1 || (w[0] != "DONE" && w[0] != "OPEN")) return false;

@@ -5,6 +5,7 @@
 
 #include "base/error_codes.h"
 #include "base/national.h"
+#include "base/str_utils.h"
 #include "platform/files.h"
 
 namespace programs {
@@ -14,30 +15,6 @@ namespace {
 constexpr std::string_view kFirstLine = "retire-to-history moves";
 // Far more than a batch ever holds; a longer file is not one.
 constexpr std::int64_t kMostBytes = 4 * 1024 * 1024;
-
-const char kHex[] = "0123456789abcdef";
-
-std::string Hex(std::string_view s) {
-  std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-  return out;
-}
-
-bool FromHex(std::string_view h, std::string& out) {
-  if (h.size() % 2 != 0) return false;
-  out.clear();
-  for (std::size_t i = 0; i < h.size(); i += 2) {
-    int v = 0;
-    auto [end, ec] = std::from_chars(h.data() + i, h.data() + i + 2, v, 16);
-    if (ec != std::errc() || end != h.data() + i + 2) return false;
-    out += static_cast<char>(v);
-  }
-  return true;
-}
 
 bool Number(std::string_view s, std::int32_t& n) {
   if (s.empty()) return false;
@@ -70,7 +47,7 @@ bool Parse(std::string_view text, MoveBatch& batch) {
     std::size_t blank = line.find(' ');
     MoveEntry e;
     if (blank == std::string_view::npos || !Number(line.substr(0, blank), e.Record) || e.Record < 1 ||
-        !FromHex(line.substr(blank + 1), e.Key))
+        !base::BytesOfHex(line.substr(blank + 1), e.Key))
       return false;
     batch.Moves.push_back(std::move(e));
   }
@@ -110,7 +87,7 @@ int ReadMoveJournal(const std::string& name, MoveBatch& batch) {
 int WriteMoveJournal(const std::string& name, const MoveBatch& batch) {
   std::string text(kFirstLine);
   text += "\r\nhistory " + std::to_string(batch.HistoryCount) + "\r\n";
-  for (const MoveEntry& e : batch.Moves) text += std::to_string(e.Record) + " " + Hex(e.Key) + "\r\n";
+  for (const MoveEntry& e : batch.Moves) text += std::to_string(e.Record) + " " + base::HexText(e.Key) + "\r\n";
   text += "end " + std::to_string(batch.Moves.size()) + "\r\n";
   platform::WorkFileGuard work;
   int rc = work.Create(name);
