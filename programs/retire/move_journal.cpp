@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 #include "base/error_codes.h"
 #include "base/national.h"
 #include "base/str_utils.h"
 #include "platform/files.h"
+#include "programs/common/state_file.h"
 
 namespace programs {
 
@@ -85,25 +87,12 @@ int ReadMoveJournal(const std::string& name, MoveBatch& batch) {
 }
 
 int WriteMoveJournal(const std::string& name, const MoveBatch& batch) {
-  std::string text(kFirstLine);
-  text += "\r\nhistory " + std::to_string(batch.HistoryCount) + "\r\n";
-  for (const MoveEntry& e : batch.Moves) text += std::to_string(e.Record) + " " + base::HexText(e.Key) + "\r\n";
-  text += "end " + std::to_string(batch.Moves.size()) + "\r\n";
-  platform::WorkFileGuard work;
-  int rc = work.Create(name);
-  if (rc == 0) rc = platform::FileWrite(work.handle, text.data(), text.size());
-  if (rc == 0) rc = platform::FileCommit(work.handle);
-  if (rc == 0) rc = platform::FileRename(work.name, name);
-  if (rc != 0) return rc;
-  work.Keep();
-  return platform::FileCommitDirectory(name);
+  std::vector<std::string> lines{std::string(kFirstLine), "history " + std::to_string(batch.HistoryCount)};
+  for (const MoveEntry& e : batch.Moves) lines.push_back(std::to_string(e.Record) + " " + base::HexText(e.Key));
+  lines.push_back("end " + std::to_string(batch.Moves.size()));
+  return ReplaceStateFile(name, lines);
 }
 
-int RemoveMoveJournal(const std::string& name) {
-  if (!platform::FileExists(name)) return 0;
-  int rc = platform::FileErase(name);
-  if (rc == 0) rc = platform::FileCommitDirectory(name);
-  return rc;
-}
+int RemoveMoveJournal(const std::string& name) { return RemoveStateFile(name); }
 
 }  // namespace programs
